@@ -1,0 +1,14 @@
+#pragma once
+// The process CPU clock that limits calculations and times generator runs.
+
+namespace kestrin {
+
+// User-mode CPU time of the whole process (all threads) so far, in seconds,
+// floored to whole milliseconds; -1.0 when the process times cannot be read.
+// Never decreases while the process runs. A caller that gets -1.0 must stop
+// its calculation rather than wait for a deadline that may never come.
+long double processUserSeconds();
+
+}  // namespace kestrin
+
+using kestrin::processUserSeconds;

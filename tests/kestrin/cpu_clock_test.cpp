@@ -1,0 +1,51 @@
+#include "kestrin/cpu_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// Busy work that the optimiser cannot drop.
+volatile unsigned long long sink;
+void spinFor(long double cpuSeconds) {
+    const long double start = kestrin::processUserSeconds();
+    unsigned long long x = 1;
+    while (kestrin::processUserSeconds() - start < cpuSeconds)
+        for (int i = 0; i < 100000; ++i) x = x * 6364136223846793005ULL + 1;
+    sink = x;
+}
+
+TEST(ProcessClock, MillisecondReadingsThatNeverDecrease) {
+    long double last = kestrin::processUserSeconds();
+    ASSERT_GE(last, 0.0L);
+    for (int i = 0; i < 2000; ++i) {
+        long double now = kestrin::processUserSeconds();
+        ASSERT_GE(now, last);
+        // Whole milliseconds only.
+        long double ms = now * 1000.0L;
+        ASSERT_LT(std::fabs(ms - std::round(ms)), 1e-6L);
+        last = now;
+    }
+}
+
+TEST(ProcessClock, GrowsWithWorkNotWithSleep) {
+    const long double start = kestrin::processUserSeconds();
+    spinFor(0.05L);
+    const long double busy = kestrin::processUserSeconds();
+    EXPECT_GE(busy - start, 0.05L);
+    EXPECT_LT(busy - start, 1.0L);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(kestrin::processUserSeconds() - busy, 0.1L);
+}
+
+TEST(ProcessClock, CountsOtherThreads) {
+    const long double start = kestrin::processUserSeconds();
+    std::thread worker([] { spinFor(0.05L); });
+    worker.join();
+    EXPECT_GE(kestrin::processUserSeconds() - start, 0.05L);
+}
+
+}  // namespace
