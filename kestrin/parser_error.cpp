@@ -1,0 +1,98 @@
+#include "kestrin/parser_error.h"
+
+#include "kestrin/card.h"
+
+#include <ostream>
+#include <sstream>
+#include <utility>
+
+namespace kestrin {
+
+parser_error::parser_error(const char* text, int position)
+    : position(position), text(text ? text : "") {}
+
+parser_error::~parser_error() = default;
+
+const char* parser_error::what() const noexcept {
+    if (!whatCache.empty()) return whatCache.c_str();
+    try {
+        std::ostringstream out;
+        print(out);
+        whatCache = out.str();
+        return whatCache.c_str();
+    } catch (...) {
+        // Out of memory while composing: a fixed text is better than nothing.
+        return "Error";
+    }
+}
+
+std::ostream& parser_error::printPrefix(std::ostream& out) const {
+    out << "Error";
+    if (!text.empty()) out << " in \"" << text << '"';
+    if (position >= 0) out << " at position " << position;
+    return out << ": ";
+}
+
+std::ostream& parser_error::print(std::ostream& out) const { return printPrefix(out); }
+
+card_error::card_error(const char* text, int position, std::uint16_t card)
+    : parser_error(text, position), card(card) {}
+
+char card_error::cardLetter() const {
+    const bool singleRank = card != 0 && (card & (card - 1)) == 0 && card <= rankAce;
+    return singleRank ? rankChar(card) : '?';
+}
+
+std::ostream& card_error::print(std::ostream& out) const {
+    return printPrefix(out) << "bad card  \"" << cardLetter() << '"';
+}
+
+card_already_in_use::card_already_in_use(const char* text, int position, std::uint16_t card)
+    : card_error(text, position, card) {}
+
+std::ostream& card_already_in_use::print(std::ostream& out) const {
+    return printPrefix(out) << "card \"" << cardLetter()
+                            << "\" is already in use (in other hand or earlier in this hand)";
+}
+
+bad_suit_len::bad_suit_len(const char* text, int position, std::int8_t expected,
+                           std::int8_t received)
+    : parser_error(text, position), expected(expected), received(received) {}
+
+std::ostream& bad_suit_len::print(std::ostream& out) const {
+    // Widened so the counts print as numbers, not as characters.
+    return printPrefix(out) << "Bad suit length: expected: " << static_cast<int>(expected)
+                            << " received: " << static_cast<int>(received);
+}
+
+unexpected_end::unexpected_end(const char* text, int position) : parser_error(text, position) {}
+
+std::ostream& unexpected_end::print(std::ostream& out) const {
+    return printPrefix(out) << "Unexpected end.";
+}
+
+parser_error_msg::parser_error_msg(const char* text, int position, std::string message)
+    : parser_error(text, position), message(std::move(message)) {}
+
+std::ostream& parser_error_msg::print(std::ostream& out) const {
+    return printPrefix(out) << message;
+}
+
+unexpected_character::unexpected_character(const char* text, int position, char character)
+    : parser_error(text, position), character(character) {}
+
+std::ostream& unexpected_character::print(std::ostream& out) const {
+    return printPrefix(out) << "unexpected character \"" << character << '"';
+}
+
+no_expected_exprassion::no_expected_exprassion(const char* text, int position,
+                                               std::string expected, std::string received)
+    : parser_error(text, position), expected(std::move(expected)), received(std::move(received)) {}
+
+std::ostream& no_expected_exprassion::print(std::ostream& out) const {
+    printPrefix(out) << "not received expected expression \"" << expected << '"';
+    if (!received.empty()) out << ", received: \"" << received << '"';
+    return out;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,100 @@
+#pragma once
+// Exceptions of the notation readers. Each carries the text being read, the
+// 1-based position of the offending character (-1 when unknown) and a
+// kind-specific detail. what() is composed on first request as
+//   Error[ in "<text>"][ at position <n>]: <words of the kind>
+// and kept in the object.
+#include <cstdint>
+#include <exception>
+#include <iosfwd>
+#include <string>
+
+namespace kestrin {
+
+class parser_error : public std::exception {
+public:
+    // A null text counts as "".
+    parser_error(const char* text, int position);
+    ~parser_error() override;
+
+    // The composed message; valid as long as the object lives.
+    const char* what() const noexcept override;
+    // Writes the whole message.
+    virtual std::ostream& print(std::ostream& out) const;
+    // Writes "Error", the quoted text, the position and ": ".
+    std::ostream& printPrefix(std::ostream& out) const;
+
+    int position;      // 1-based; -1 when no position is known
+    std::string text;  // empty when the reader has none to give
+
+private:
+    mutable std::string whatCache;  // empty until the first what()
+};
+
+// A card of the given rank bit is bad.
+class card_error : public parser_error {
+public:
+    card_error(const char* text, int position, std::uint16_t card);
+    std::ostream& print(std::ostream& out) const override;
+
+    std::uint16_t card;  // rank bit of the offending card
+
+protected:
+    // The rank letter, or '?' when card is not a single rank bit.
+    char cardLetter() const;
+};
+
+// A rank repeated in a suit, or already held by another hand.
+class card_already_in_use : public card_error {
+public:
+    card_already_in_use(const char* text, int position, std::uint16_t card);
+    std::ostream& print(std::ostream& out) const override;
+};
+
+// Hands of a deal with different numbers of cards.
+class bad_suit_len : public parser_error {
+public:
+    bad_suit_len(const char* text, int position, std::int8_t expected, std::int8_t received);
+    std::ostream& print(std::ostream& out) const override;
+
+    std::int8_t expected;
+    std::int8_t received;
+};
+
+// The input ended where a word was needed.
+class unexpected_end : public parser_error {
+public:
+    explicit unexpected_end(const char* text = "", int position = -1);
+    std::ostream& print(std::ostream& out) const override;
+};
+
+// A free-worded error.
+class parser_error_msg : public parser_error {
+public:
+    parser_error_msg(const char* text, int position, std::string message);
+    std::ostream& print(std::ostream& out) const override;
+
+    std::string message;
+};
+
+// A character that has no place where it stands.
+class unexpected_character : public parser_error {
+public:
+    unexpected_character(const char* text, int position, char character);
+    std::ostream& print(std::ostream& out) const override;
+
+    char character;
+};
+
+// A word that should have been there was not.
+class no_expected_exprassion : public parser_error {
+public:
+    no_expected_exprassion(const char* text, int position, std::string expected,
+                           std::string received);
+    std::ostream& print(std::ostream& out) const override;
+
+    std::string expected;
+    std::string received;  // what was found instead; may be empty
+};
+
+}  // namespace kestrin

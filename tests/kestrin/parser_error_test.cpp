@@ -1,0 +1,99 @@
+#include "kestrin/parser_error.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+namespace {
+using namespace kestrin;
+
+struct MessageCase {
+    const char* name;
+    std::string message;
+    const char* expected;
+};
+
+TEST(ParserErrorMessages, ExactTexts) {
+    const MessageCase cases[] = {
+        {"unexpected character", unexpected_character("AKX", 3, 'X').what(),
+         "Error in \"AKX\" at position 3: unexpected character \"X\""},
+        {"already in use", card_already_in_use("KQK", 3, 0x0800).what(),
+         "Error in \"KQK\" at position 3: card \"K\" is already in use (in other hand or earlier "
+         "in this hand)"},
+        {"end", unexpected_end("", -1).what(), "Error: Unexpected end."},
+        {"end default", unexpected_end().what(), "Error: Unexpected end."},
+        {"suit length", bad_suit_len("", -1, 13, 12).what(),
+         "Error: Bad suit length: expected: 13 received: 12"},
+        // Counts are numbers, never characters, also for small and negative ones.
+        {"suit length small", bad_suit_len("", -1, 3, 2).what(),
+         "Error: Bad suit length: expected: 3 received: 2"},
+        {"suit length negative", bad_suit_len("", -1, -1, 0).what(),
+         "Error: Bad suit length: expected: -1 received: 0"},
+        {"expected only", no_expected_exprassion("", -1, ":", "").what(),
+         "Error: not received expected expression \":\""},
+        {"expected and received", no_expected_exprassion("", -1, "player name (N, E, S or W)", "X").what(),
+         "Error: not received expected expression \"player name (N, E, S or W)\", received: \"X\""},
+        {"plain", parser_error("", -1).what(), "Error: "},
+        {"plain null text", parser_error(nullptr, 4).what(), "Error at position 4: "},
+        {"text without position", parser_error_msg("S2,", -1, "unknown card suit").what(),
+         "Error in \"S2,\": unknown card suit"},
+        {"position zero", parser_error_msg("", 0, "m").what(), "Error at position 0: m"},
+        {"bad card two blanks", card_error("AT", 2, 0x0100).what(),
+         "Error in \"AT\" at position 2: bad card  \"T\""},
+        // A value that is not one rank bit prints '?' rather than reading past the letters.
+        {"bad card no rank", card_error("", -1, 0).what(), "Error: bad card  \"?\""},
+        {"bad card two ranks", card_error("", -1, 0x0003).what(), "Error: bad card  \"?\""},
+        {"bad card above ace", card_error("", -1, 0x8000).what(), "Error: bad card  \"?\""},
+        {"in use no rank", card_already_in_use("", -1, 0x2000).what(),
+         "Error: card \"?\" is already in use (in other hand or earlier in this hand)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.message, c.expected) << c.name;
+}
+
+TEST(ParserErrorMessages, ComposedOnceAndKept) {
+    unexpected_character error("AKX", 3, 'X');
+    const char* first = error.what();
+    EXPECT_EQ(first, error.what());  // same storage, not recomposed
+    // Later changes of the fields do not change a message already composed.
+    error.position = 9;
+    EXPECT_STREQ(error.what(), "Error in \"AKX\" at position 3: unexpected character \"X\"");
+    unexpected_character copy = error;
+    EXPECT_STREQ(copy.what(), error.what());
+}
+
+TEST(ParserErrorMessages, PrintAndPrefix) {
+    bad_suit_len error("word", 2, 13, 12);
+    std::ostringstream prefix, whole;
+    error.printPrefix(prefix);
+    error.print(whole);
+    EXPECT_EQ(prefix.str(), "Error in \"word\" at position 2: ");
+    EXPECT_EQ(whole.str(), "Error in \"word\" at position 2: Bad suit length: expected: 13 received: 12");
+    // print is virtual: reached through the base.
+    const parser_error& base = error;
+    std::ostringstream viaBase;
+    base.print(viaBase);
+    EXPECT_EQ(viaBase.str(), whole.str());
+}
+
+TEST(ParserErrorFamily, TreeAndCatching) {
+    static_assert(std::is_base_of<std::exception, parser_error>::value, "");
+    static_assert(std::is_base_of<card_error, card_already_in_use>::value, "");
+    static_assert(std::is_base_of<parser_error, card_error>::value, "");
+    static_assert(std::is_base_of<parser_error, bad_suit_len>::value, "");
+    static_assert(std::is_base_of<parser_error, unexpected_end>::value, "");
+    static_assert(std::is_base_of<parser_error, parser_error_msg>::value, "");
+    static_assert(std::is_base_of<parser_error, unexpected_character>::value, "");
+    static_assert(std::is_base_of<parser_error, no_expected_exprassion>::value, "");
+    static_assert(noexcept(std::declval<const parser_error&>().what()), "what() is noexcept");
+    try {
+        throw card_already_in_use("KK", 2, 0x0800);
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "Error in \"KK\" at position 2: card \"K\" is already in use (in other hand "
+                     "or earlier in this hand)");
+    }
+}
+
+}  // namespace
