@@ -1,0 +1,47 @@
+#include "kestrin/dd_solver.h"
+
+#include <cstring>
+
+namespace kestrin {
+
+// Defined here, not defaulted in the class, so that `new DDSolver()` does not
+// zero the whole object (the lazily filled tables need no clearing).
+DDSolver::DDSolver() = default;
+DDSolver::~DDSolver() = default;
+
+void DDSolver::reset() { setPosition(hands.sideCards[0] | hands.sideCards[1]); }
+
+void DDSolver::setPosition(CardSet cards) {
+    clearTranspositionTables();
+    remaining = cards;
+    cardsLeft = static_cast<std::int8_t>(cardCount(cards));
+    suitLengthKey = ::kestrin::suitLengthKey(remaining, hands.hands);
+    clearBestGroups();
+}
+
+void DDSolver::setTrump(int strain) {
+    if (strain == trump) return;
+    reset();
+    trump = strain;
+}
+
+void DDSolver::clearBestGroups() {
+    // Only a search writes the table, so an untouched one needs no clearing.
+    if (!bestGroupsDirty_) return;
+    std::memset(bestGroup, 0, sizeof bestGroup);
+    bestGroupsDirty_ = false;
+}
+
+void DDSolver::initTranspositionTables() {
+    for (TranspositionTable& t : tables) t = TranspositionTable();
+}
+
+void DDSolver::clearTranspositionTables() {
+    for (TranspositionTable& t : tables) t.clear();
+}
+
+void DDSolver::purgeTranspositionTables(std::int8_t bound) {
+    for (TranspositionTable& t : tables) t.purge(bound);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,199 @@
+#include "kestrin/prepared_hands.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kestrin/suit_tables.h"
+
+namespace kestrin {
+
+namespace {
+
+// Cards of any holding never exceed this, so it stands for "no bound yet".
+constexpr int noCount = 14;
+
+// All ranks from the card up to the ace.
+inline std::uint16_t ranksFrom(std::uint16_t card) {
+    return static_cast<std::uint16_t>((0u - card) & fullSuit);
+}
+
+}  // namespace
+
+PreparedHands::PreparedHands() = default;
+
+void PreparedHands::prepare() {
+    sideCards[North] = sideCards[South] = hands[North] | hands[South];
+    sideCards[East] = sideCards[West] = hands[East] | hands[West];
+    for (int s = 0; s < suitCount; ++s) {
+        std::fill(std::begin(owner_[s]), std::end(owner_[s]), std::uint8_t{0});
+        for (int p = 0; p < playerCount; ++p)
+            for (std::uint16_t m = suitOf(hands[p], s); m; m &= m - 1)
+                owner_[s][rankIndex(lowestRank(m))] = static_cast<std::uint8_t>(p);
+    }
+    if (++generation_ == 0) {
+        std::memset(normalStamp_, 0, sizeof normalStamp_);
+        std::memset(cashStamp_, 0, sizeof cashStamp_);
+        generation_ = 1;
+    }
+}
+
+void PreparedHands::clear() {
+    hands = Hands{};
+    clearSides();
+}
+
+void PreparedHands::clearSides() {
+    for (CardSet& side : sideCards) side = 0;
+}
+
+std::uint16_t PreparedHands::roundLimited(int suit, std::uint16_t j, int k) const {
+    std::uint16_t reach = 0;
+    for (int p = 0; p < playerCount; ++p) {
+        std::uint16_t held = j & suitOfHand(p, suit);
+        reach |= held & topRanksTable[held][k];
+    }
+    return reach;
+}
+
+void PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
+    std::uint16_t form = 0;
+    unsigned above = 1u << rankCount;  // the replacement of the card above
+    for (std::uint16_t rest = j; rest;) {
+        std::uint16_t card = highestRank(rest);
+        rest ^= card;
+        std::uint16_t mine = suitOfHand(ownerOf(suit, card), suit);
+        std::uint16_t repl = highestRank(static_cast<std::uint16_t>(mine & (above - 1)));
+        form |= repl;
+        above = repl;
+    }
+    relativeRanks_[suit][j] = form;
+    normalStamp_[suit][j] = generation_;
+}
+
+// Cashing analysis of holding j for all four leaders. Every holding it reads
+// has fewer cards, so the recursion through scratch() ends.
+void PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
+    std::uint16_t held[4];
+    for (int p = 0; p < playerCount; ++p) held[p] = j & suitOfHand(p, suit);
+
+    for (int v = 0; v < playerCount; ++v) {
+        QuickTrickRecord rec{0, 0, 0, 0, v};
+        CashAnalysisEntry entry{0, 0, 0, 0, 0, 0};
+        const std::uint16_t L = held[v], X = held[(v + 1) & 3], P = held[(v + 2) & 3],
+                            Y = held[(v + 3) & 3], O = X | Y;
+        const std::uint16_t mySide = L | P;
+        if (mySide < O) {  // the opponents hold the top card
+            scratch_[suit][j][v] = entry;
+            cashRecords_[suit][j][v] = rec;
+            continue;
+        }
+        int E0 = 0, F0 = 0;
+        const std::uint16_t lowY = lowestRank(Y);
+        for (std::uint16_t leads = L; leads; leads &= leads - 1) {
+            const std::uint16_t l = lowestRank(leads);
+            if (O > (l | P)) continue;  // an opponent beats lead and partner
+            int minE = noCount, minF = noCount;
+            std::uint16_t accE = 0, accF = 0;
+            std::uint16_t xs = X;
+            do {
+                const std::uint16_t x = lowestRank(xs);
+                xs ^= x;
+                const std::uint16_t yx = Y | x;
+                std::uint16_t A = P;
+                if (!(l > yx)) A = P & static_cast<std::uint16_t>(~((highestRank(yx) << 1) - 1));
+                int cntE = 0, cntF = 0;
+                std::uint16_t mE = 0, mF = 0;
+                std::uint16_t ps = A;
+                do {
+                    const std::uint16_t p = lowestRank(ps);
+                    ps ^= p;
+                    const std::uint16_t n = j & static_cast<std::uint16_t>(~(l | p | x | lowY));
+                    if (p < l) {
+                        const CashAnalysisEntry& e = scratch(v, suit, n);
+                        const std::uint16_t extra = (p | x | lowY) ? ranksFrom(l) : 0;
+                        if (e.tricksLeaderEnd >= cntE) {
+                            cntE = e.tricksLeaderEnd + 1;
+                            mE = e.relevantLeaderEnd | extra;
+                        }
+                        if (e.tricksPartnerEnd >= cntF && e.tricksPartnerEnd != 0) {
+                            cntF = e.tricksPartnerEnd + 1;
+                            mF = e.relevantPartnerEnd | extra;
+                        }
+                    } else {
+                        const CashAnalysisEntry& e = scratch((v + 2) & 3, suit, n);
+                        const std::uint16_t up = ranksFrom(p);
+                        if (e.tricksPartnerEnd != 0) {
+                            const std::uint16_t m = e.relevantPartnerEnd | up;
+                            if (e.tricksPartnerEnd >= cntE) {
+                                cntE = e.tricksPartnerEnd + 1;
+                                mE = m;
+                            } else if (e.tricksPartnerEnd + 1 == cntE) {
+                                mE = std::min(mE, m);
+                            }
+                        }
+                        const std::uint16_t m = e.relevantLeaderEnd | up;
+                        if (e.tricksLeaderEnd >= cntF) {
+                            cntF = e.tricksLeaderEnd + 1;
+                            mF = m;
+                        } else if (e.tricksLeaderEnd + 1 == cntF) {
+                            mF = std::min(mF, m);
+                        }
+                    }
+                } while (ps);
+                minE = std::min(minE, cntE);
+                accE |= mE;
+                minF = std::min(minF, cntF);
+                accF |= mF;
+            } while (xs);
+            if (E0 < minE) {
+                E0 = minE;
+                entry.relevantLeaderEnd = accE;
+            } else if (E0 == minE) {
+                entry.relevantLeaderEnd &= accE;
+            }
+            if (F0 < minF) {
+                F0 = minF;
+                entry.relevantPartnerEnd = accF;
+            } else if (F0 == minF) {
+                entry.relevantPartnerEnd &= accF;
+            }
+        }
+        entry.tricksLeaderEnd = static_cast<std::int8_t>(E0);
+        entry.tricksPartnerEnd = static_cast<std::int8_t>(F0);
+
+        // Rounds: the longer hand's length, unless one of its cards is not
+        // needed for the tricks (then the smaller holding's count stands).
+        const int lenL = suitLength(L), lenP = suitLength(P);
+        const int M = std::max(lenL, lenP);
+        const std::uint16_t H = lenL >= lenP ? L : P;
+        entry.roundsLeaderEnd = static_cast<std::int8_t>(E0 <= 1 ? E0 : M);
+        entry.roundsPartnerEnd = static_cast<std::int8_t>(F0 <= 1 ? F0 : M);
+        if (entry.roundsLeaderEnd > 1 || entry.roundsPartnerEnd > 1) {
+            for (std::uint16_t hs = H; hs; hs &= hs - 1) {
+                const CashAnalysisEntry& e = scratch(v, suit, j & ~lowestRank(hs));
+                if (e.tricksLeaderEnd == E0 && e.roundsLeaderEnd < entry.roundsLeaderEnd) {
+                    entry.roundsLeaderEnd = e.roundsLeaderEnd;
+                    entry.relevantLeaderEnd = e.relevantLeaderEnd;
+                }
+                if (e.tricksPartnerEnd == F0 && e.roundsPartnerEnd < entry.roundsPartnerEnd) {
+                    entry.roundsPartnerEnd = e.roundsPartnerEnd;
+                    entry.relevantPartnerEnd = e.relevantPartnerEnd;
+                }
+            }
+        }
+        if (E0 >= F0)
+            rec = {0, entry.relevantLeaderEnd, static_cast<std::int8_t>(E0), entry.roundsLeaderEnd, v};
+        else
+            rec = {0, entry.relevantPartnerEnd, static_cast<std::int8_t>(F0), entry.roundsPartnerEnd,
+                   (v + 2) & 3};
+        scratch_[suit][j][v] = entry;
+        cashRecords_[suit][j][v] = rec;
+    }
+    for (int v = 0; v < playerCount; ++v) {
+        QuickTrickRecord& rec = cashRecords_[suit][j][v];
+        rec.score = static_cast<std::int16_t>((rec.tricks - cashRecords_[suit][j][(v + 2) & 3].tricks) * 256);
+    }
+    cashStamp_[suit][j] = generation_;
+}
+
+}  // namespace kestrin

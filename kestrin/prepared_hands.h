@@ -1,0 +1,106 @@
+#pragma once
+// A deal with per-suit tables for the double-dummy search: normal forms of
+// holdings and what a side can cash in a suit from either hand.
+//
+// The tables depend only on the deal, but a search touches a small share of
+// the 4 x 8192 holdings, so they are filled lazily: prepare() only bumps a
+// generation number, and a holding's row is computed on its first read and
+// stamped with the generation. Preparing a deal therefore costs next to
+// nothing, and no table is ever cleared.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "kestrin/card.h"
+
+namespace kestrin {
+
+// What the leader's side cashes in one suit when the opponents never win.
+struct QuickTrickRecord {
+    std::int16_t score;      // (tricks - tricks led by partner) x 256, lead ordering
+    std::uint16_t relevant;  // ranks the result depends on
+    std::int8_t tricks;      // tricks cashed in a row
+    std::int8_t rounds;      // rounds of the suit they take
+    std::int32_t endHand;    // player on lead afterwards: leader or partner
+};
+
+// Scratch of the cashing analysis of one leader and holding.
+struct CashAnalysisEntry {
+    std::uint16_t relevantLeaderEnd;
+    std::uint16_t relevantPartnerEnd;
+    std::int8_t roundsLeaderEnd;
+    std::int8_t roundsPartnerEnd;
+    std::int8_t tricksLeaderEnd;   // ending with the lead in the leader's hand
+    std::int8_t tricksPartnerEnd;  // ending in partner's hand; 0 when impossible
+};
+
+class PreparedHands {
+public:
+    static constexpr int holdings = 8192;  // every 13-bit suit mask
+
+    Hands hands{};              // as dealt, never changed by play
+    CardSet sideCards[4] = {};  // per player: the cards of that player's side
+
+    PreparedHands();
+    // Makes the tables describe `hands` again (cheap: rows refill on demand).
+    void prepare();
+    // Empties the hands and side unions; the tables are left alone.
+    void clear();
+    void clearSides();
+    int firstEmptyHand(const char* order) const { return hands.firstEmptyHand(order); }
+
+    // Readers of Hands, preparing the deal once it is complete.
+    std::istream& readNextHand(std::istream& in, const char* order, bool complete, bool lineWords);
+    std::istream& readHands(std::istream& in, const char* order, bool complete, bool lineWords);
+    std::istream& readDiagram(std::istream& in, bool complete, bool skipJunk);
+    std::istream& readPBNDeal(std::istream& in);
+    int readLINDeal(const char* text);
+    int readLINDealFromStream(std::istream& in);
+    std::ostream& writePBNDeal(std::ostream& out, int first, CardSet mask) const {
+        return hands.writePBNDeal(out, first, mask);
+    }
+    std::string pbnDealText(int first, CardSet mask) const { return hands.pbnDealText(first, mask); }
+
+    // Normal form of holding j of suit s: from the top down every card is
+    // replaced by the highest card of the same player below the replacement
+    // of the card above it. Positions with equal normal forms are equivalent.
+    std::uint16_t relativeRanks(int suit, std::uint16_t j) const {
+        if (normalStamp_[suit][j] != generation_) fillNormalForm(suit, j);
+        return relativeRanks_[suit][j];
+    }
+    // What `leader`'s side cashes in suit s when only the cards j are left.
+    const QuickTrickRecord& cashRecords(int leader, int suit, std::uint16_t j) const {
+        if (cashStamp_[suit][j] != generation_) fillCashAnalysis(suit, j);
+        return cashRecords_[suit][j][leader];
+    }
+    // The cards of j that k rounds of the suit can reach: each player's k
+    // highest cards of j. Empty for k = 0.
+    std::uint16_t roundLimited(int suit, std::uint16_t j, int k) const;
+    // Player holding a card of the deal (as dealt).
+    int ownerOf(int suit, std::uint16_t rank) const { return owner_[suit][rankIndex(rank)]; }
+    std::uint16_t suitOfHand(int player, int suit) const { return suitOf(hands[player], suit); }
+
+private:
+    void fillNormalForm(int suit, std::uint16_t j) const;
+    void fillCashAnalysis(int suit, std::uint16_t j) const;
+    const CashAnalysisEntry& scratch(int leader, int suit, std::uint16_t j) const {
+        if (cashStamp_[suit][j] != generation_) fillCashAnalysis(suit, j);
+        return scratch_[suit][j][leader];
+    }
+
+    std::uint8_t owner_[4][16] = {};
+    // A row is valid when its stamp equals the generation; stamps start at 0
+    // and the generation at 1, and wrapping around clears the stamps.
+    std::uint32_t generation_ = 1;
+    mutable std::uint32_t normalStamp_[4][holdings] = {};
+    mutable std::uint32_t cashStamp_[4][holdings] = {};
+    // Rows below are written before they are read (see the stamps), so they
+    // are not cleared: most of their pages are never touched at all.
+    mutable std::uint16_t relativeRanks_[4][holdings];
+    mutable QuickTrickRecord cashRecords_[4][holdings][4];
+    mutable CashAnalysisEntry scratch_[4][holdings][4];
+};
+
+std::istream& operator>>(std::istream& in, PreparedHands& hands);
+
+}  // namespace kestrin

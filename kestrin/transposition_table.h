@@ -1,0 +1,82 @@
+#pragma once
+// Bounds on the tricks of the side on lead at trick starts, keyed by the
+// suit-length key and matched on normalised cards.
+//
+// Layout: an open-addressing index of bucket numbers (power-of-two size,
+// linear probing) over a vector of buckets; each bucket heads a singly
+// linked list of entries, newest first, kept in one pool per table. So a
+// store is an append to the pool, never an allocation of its own, and
+// clearing keeps the memory for the next position.
+#include <cstdint>
+#include <vector>
+
+#include "kestrin/card.h"
+
+namespace kestrin {
+
+struct TTEntry {
+    CardSet pattern;     // normalised cards the bound depends on (top cards per suit)
+    CardSet widened;     // per suit: ranks from the pattern's lowest card up
+    std::int8_t lower;   // the side on lead takes at least this many
+    std::int8_t upper;   // and at most this many
+    std::uint32_t next;  // older entry of the same bucket; noEntry ends the list
+};
+
+struct TTBucket {
+    static constexpr std::uint8_t noSuit = 5;
+    std::uint64_t key;
+    std::uint32_t newest;    // first entry of the list
+    std::uint16_t bestGroup; // lead group of the last cut-off at this key
+    std::uint8_t bestSuit;   // its suit; noSuit = none yet
+};
+
+// Per suit: all ranks from the lowest card of the lane up to the ace.
+CardSet widenPattern(CardSet pattern);
+
+class TranspositionTable {
+public:
+    using BucketRef = std::uint32_t;
+    static constexpr std::uint32_t noEntry = 0xffffffffu;
+
+    TranspositionTable();
+
+    // Number of the key's bucket, inserting an empty one when missing. The
+    // number stays valid until the table is cleared or purged.
+    BucketRef findOrInsert(std::uint64_t key);
+    TTBucket& bucket(BucketRef b) { return buckets_[b]; }
+
+    // The deciding bound for target, or -1; a hit moves one place toward the
+    // newest end and adds its widened pattern to *relevant.
+    std::int8_t lookup(BucketRef b, CardSet normalised, std::int8_t target, CardSet* relevant);
+    // pattern &= mask; stores {pattern, lower, cardsLeft / 4}.
+    void storeLower(BucketRef b, CardSet& pattern, int cardsLeft, CardSet mask, std::int8_t lower);
+    // pattern &= mask; stores {pattern, 0, upper}.
+    void storeUpper(BucketRef b, CardSet& pattern, CardSet mask, std::int8_t upper);
+
+    void clear();
+    // Erases every key holding at most `bound` cards.
+    void purge(std::int8_t bound);
+
+    std::size_t keyCount() const { return buckets_.size(); }
+    std::size_t entryCount() const { return entries_.size(); }
+
+private:
+    void store(BucketRef b, CardSet pattern, std::int8_t lower, std::int8_t upper);
+    void rebuildIndex(std::size_t slots);
+    std::size_t slotOf(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
+    }
+
+    std::vector<std::uint32_t> index_;  // bucket number + 1; 0 = empty slot
+    int shift_;
+    std::vector<TTBucket> buckets_;
+    std::vector<TTEntry> entries_;
+};
+
+// Per suit: topRanksTable[actual][number of cards in (relevant & normalised)],
+// i.e. a pattern of normalised top cards as ranks of the actual holding.
+void ttPattern(std::uint16_t out[4], const std::uint16_t relevant[4], const std::uint16_t normalised[4],
+               const std::uint16_t actual[4]);
+CardSet ttPattern(CardSet relevant, CardSet normalised, CardSet actual);
+
+}  // namespace kestrin
