@@ -18,12 +18,13 @@ CardSet unrank(CardSet from, std::uint64_t index, int k, int n) {
         const CardSet card = rest & (0 - rest);
         rest ^= card;
         --n;
+        // Chosen when the subsets that skip this card do not reach the index;
+        // written without a branch, since the outcome is a coin toss.
         const std::uint64_t below = binomialTable[n][k];
-        if (below <= index) {
-            result |= card;
-            index -= below;
-            --k;
-        }
+        const std::uint64_t take = 0 - static_cast<std::uint64_t>(below <= index);
+        result |= card & take;
+        index -= below & take;
+        k -= static_cast<int>(take & 1);
     }
     return result;
 }
