@@ -38,7 +38,7 @@ void PreparedHands::prepare() {
 }
 
 void PreparedHands::clear() {
-    hands = Hands{};
+    hands.clear();
     clearSides();
 }
 
