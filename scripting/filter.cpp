@@ -1,0 +1,109 @@
+#include "scripting/filter.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "scripting/card_set_library.h"
+
+namespace {
+
+constexpr const char* filterName = "filter";
+constexpr const char* wrapperHead = "function filter(N, E, S, W) ";
+constexpr const char* wrapperTail = " end";
+constexpr int filterArguments = 4;
+
+// Room for a number written as Lua writes it ("%.14g").
+constexpr int numberTextSize = 32;
+
+// The error value on top as text. Numbers are written here rather than
+// converted by lua_tolstring, which allocates and could raise outside any
+// protected call.
+std::string errorText(lua_State* L) {
+    if (lua_gettop(L) == 0) return "(no error object)";
+    switch (lua_type(L, -1)) {
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        return std::string(text, length);
+    }
+    case LUA_TNUMBER: {
+        char text[numberTextSize];
+        std::snprintf(text, sizeof text, LUA_NUMBER_FMT, lua_tonumber(L, -1));
+        return text;
+    }
+    default:
+        return std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+    }
+}
+
+template <class Error>
+[[noreturn]] void throwTopError(lua_State* L) {
+    Error error(errorText(L));
+    if (lua_gettop(L) > 0) lua_settop(L, -2);
+    throw error;
+}
+
+int openLibraries(lua_State* L) {
+    luaL_openlibs(L);
+    registerCardSetLibrary(L);
+    return 0;
+}
+
+struct FilterCall {
+    const kestrin::CardSet* hands[filterArguments];
+    double answer;
+};
+
+// Runs inside lua_pcall, so nothing it does (a filter redefined as a
+// non-function, a globals table with raising metamethods, running out of
+// memory) can raise outside protection.
+int runFilter(lua_State* L) {
+    auto* call = static_cast<FilterCall*>(lua_touserdata(L, 1));
+    lua_getglobal(L, filterName);
+    for (const kestrin::CardSet* hand : call->hands) *pushCardSet(L) = *hand;
+    lua_callk(L, filterArguments, 1, 0, nullptr);
+    if (lua_isboolean(L, -1))
+        call->answer = lua_toboolean(L, -1) ? 1.0 : 0.0;
+    else
+        call->answer = lua_tonumberx(L, -1, nullptr);
+    return 0;
+}
+
+}  // namespace
+
+void throwLuaRuntimeError(lua_State* L) { throwTopError<std::runtime_error>(L); }
+
+void throwLuaCompileError(lua_State* L) { throwTopError<std::invalid_argument>(L); }
+
+void loadFilterScript(lua_State* L, const std::string& body) {
+    lua_pushcfunction(L, openLibraries);
+    if (lua_pcallk(L, 0, 0, 0, 0, nullptr) != LUA_OK) throwLuaRuntimeError(L);
+    compileFilter(L, body.c_str());
+}
+
+void compileFilter(lua_State* L, const char* body) {
+    // No line break is added, so Lua's line numbers are the body's lines.
+    std::string text = std::string(wrapperHead) + (body ? body : "") + wrapperTail;
+    if (luaL_loadstring(L, text.c_str()) != LUA_OK) throwLuaCompileError(L);
+    if (lua_pcallk(L, 0, 0, 0, 0, nullptr) != LUA_OK) throwLuaCompileError(L);
+}
+
+double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::CardSet* east,
+                  const kestrin::CardSet* south, const kestrin::CardSet* west) {
+    FilterCall call{{north, east, south, west}, 0.0};
+    lua_pushcfunction(L, runFilter);
+    lua_pushlightuserdata(L, &call);
+    int status = lua_pcallk(L, 1, 0, 0, 0, nullptr);
+    if (status != LUA_OK) {
+        std::runtime_error error(errorText(L));
+        lua_settop(L, 0);
+        throw error;
+    }
+    lua_settop(L, 0);
+    return call.answer;
+}
+
+double callFilterOnHands(lua_State* L, const kestrin::Hands& hands) {
+    return callFilter(L, &hands[kestrin::North], &hands[kestrin::East], &hands[kestrin::South],
+                      &hands[kestrin::West]);
+}

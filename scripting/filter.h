@@ -1,0 +1,30 @@
+#pragma once
+// A deal constraint: the body of a Lua function filter(N, E, S, W) compiled
+// into a Lua state and called on deals. Its answer is the deal's weight:
+// true 1, false 0, a number (or numeric string) its value, anything else 0.
+// Lua failures become exceptions carrying Lua's message.
+#include <string>
+
+#include "kestrin/card.h"
+#include "scripting/lua_api.h"
+
+// Opens the standard libraries and the card-set library in a fresh state,
+// then compiles body as filter. Throws std::invalid_argument when it does not
+// compile or its chunk fails.
+void loadFilterScript(lua_State* L, const std::string& body);
+
+// Defines the global filter from body, wrapped on the body's own lines so
+// Lua's line numbers are those of the body. Throws std::invalid_argument.
+void compileFilter(lua_State* L, const char* body);
+
+// Calls filter on the four hands; throws std::runtime_error on a Lua error.
+// The stack is empty afterwards, also when it throws.
+double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::CardSet* east,
+                  const kestrin::CardSet* south, const kestrin::CardSet* west);
+double callFilterOnHands(lua_State* L, const kestrin::Hands& hands);
+
+// Throw std::runtime_error / std::invalid_argument with the message on top of
+// the stack, after popping it. An error value that is neither a string nor a
+// number is described by its type.
+[[noreturn]] void throwLuaRuntimeError(lua_State* L);
+[[noreturn]] void throwLuaCompileError(lua_State* L);

@@ -1,0 +1,193 @@
+#include "scripting/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "scripting/card_set_library.h"
+
+namespace {
+
+// A part deal: North AKQ.JT9.876.5432, East J..., South .AK.A.A, West T.Q..
+const kestrin::Hands deal{{0x1c0003800070000fULL, 0x0200000000000000ULL, 0x0000180010001000ULL,
+                           0x0100040000000000ULL}};
+
+class Filter : public ::testing::Test {
+protected:
+    Filter() : L(luaL_newstate()) {}
+    ~Filter() override { lua_close(L); }
+
+    double call() { return callFilterOnHands(L, deal); }
+
+    lua_State* L;
+};
+
+struct Answer {
+    const char* body;
+    double expected;
+};
+
+TEST_F(Filter, Answers) {
+    const Answer answers[] = {
+        {"", 0.0},
+        {"return true", 1.0},
+        {"return false", 0.0},
+        {"return 0.5", 0.5},
+        {"return '0.5'", 0.5},
+        {"return ' 0x10 '", 16.0},
+        {"return -2", -2.0},
+        {"return {}", 0.0},
+        {"return nil", 0.0},
+        {"return 'yes'", 0.0},
+        {"return N", 0.0},
+        {"return 1, true", 1.0},
+        {"return N:hcp() >= 10 and C.balanced(N)", 1.0},
+        {"return C.hcp(N) == 10 and #N == 13 and tostring(N) == 'AKQ.JT9.876.5432'", 1.0},
+        {"return #N * 1000 + #E * 100 + #S * 10 + #W", 13142},
+        {"return tostring(S) == '.AK.A.A' and tostring(W) == 'T.Q..'", 1.0},
+        {"if C.balanced(S) then return 1 end\nreturn 0.25", 0.25},
+        {"return math.huge", HUGE_VAL},
+    };
+    for (const Answer& a : answers) {
+        lua_State* state = luaL_newstate();
+        loadFilterScript(state, a.body);
+        EXPECT_EQ(lua_gettop(state), 0) << a.body;
+        EXPECT_EQ(callFilterOnHands(state, deal), a.expected) << a.body;
+        EXPECT_EQ(lua_gettop(state), 0) << a.body;
+        lua_close(state);
+    }
+}
+
+TEST_F(Filter, HandsArriveInSeatOrder) {
+    loadFilterScript(L, "return #N * 1000 + #E * 100 + #S * 10 + #W");
+    kestrin::CardSet n = 1, e = 3, s = 7, w = 15;
+    EXPECT_EQ(callFilter(L, &n, &e, &s, &w), 1234.0);
+}
+
+TEST_F(Filter, GlobalsPersistBetweenCalls) {
+    loadFilterScript(L, "calls = (calls or 0) + 1 return calls");
+    EXPECT_EQ(call(), 1.0);
+    EXPECT_EQ(call(), 2.0);
+    EXPECT_EQ(call(), 3.0);
+}
+
+struct Failure {
+    const char* body;
+    const char* messageEnd;
+};
+
+std::string tail(const std::string& text, size_t length) {
+    return text.size() < length ? text : text.substr(text.size() - length);
+}
+
+TEST_F(Filter, CompileErrorsNameTheBodyLine) {
+    const Failure failures[] = {
+        {"return +", "]:1: unexpected symbol near 'end'"},
+        {"local x = 1\nlocal y = 2\nreturn x y", "]:3: 'end' expected (to close 'function' at line 1) near 'y'"},
+        {"return 1 -- no end", "]:1: 'end' expected near <eof>"},
+        {"end", "]:1: '<eof>' expected near 'end'"},
+    };
+    for (const Failure& f : failures) {
+        lua_State* state = luaL_newstate();
+        try {
+            loadFilterScript(state, f.body);
+            ADD_FAILURE() << "compiled: " << f.body;
+        } catch (const std::invalid_argument& error) {
+            std::string message = error.what();
+            EXPECT_EQ(message.rfind("[string \"function filter(N, E, S, W) ", 0), 0u) << message;
+            EXPECT_EQ(tail(message, std::string(f.messageEnd).size()), f.messageEnd) << f.body;
+        }
+        EXPECT_EQ(lua_gettop(state), 0) << f.body;
+        lua_close(state);
+    }
+}
+
+TEST_F(Filter, FailingChunkIsACompileError) {
+    luaL_openlibs(L);
+    registerCardSetLibrary(L);
+    luaL_dostring(L, "setmetatable(_G, {__newindex = function() error('locked', 0) end})");
+    lua_settop(L, 0);
+    try {
+        compileFilter(L, "return 1");
+        ADD_FAILURE() << "compiled";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "locked");
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(Filter, RuntimeErrorsLeaveTheStateUsable) {
+    const Failure failures[] = {
+        {"if N:hcp() == 10 then error('no') end return 1", "]:1: no"},
+        {"local t = nil\n\nreturn t.x", "]:3: attempt to index local 't' (a nil value)"},
+        {"return C.hcp(5)", "bad argument #1 to 'hcp' (C expected, got number)"},
+        {"return N:shape(1, 2)", "too many arguments for `shape' function, expected 1 or 2, but got 3"},
+        {"error(nil)", "(error object is a nil value)"},
+        {"error({})", "(error object is a table value)"},
+        {"error(N)", "(error object is a userdata value)"},
+        {"error(42)", "42"},
+        {"error(0.1)", "0.1"},
+        {"error(true)", "(error object is a boolean value)"},
+        {"local function f() return f() + 1 end return f()", "stack overflow"},
+        {"return string.rep('x', 2^62)", "resulting string too large"},
+    };
+    for (const Failure& f : failures) {
+        lua_State* state = luaL_newstate();
+        loadFilterScript(state, std::string("if calls then return 0.75 end calls = 1 ") + f.body);
+        lua_pushnil(state);  // the stack is cleared even with values on it
+        try {
+            callFilterOnHands(state, deal);
+            ADD_FAILURE() << "no error: " << f.body;
+        } catch (const std::runtime_error& error) {
+            std::string message = error.what();
+            EXPECT_EQ(tail(message, std::string(f.messageEnd).size()), f.messageEnd) << f.body;
+        }
+        EXPECT_EQ(lua_gettop(state), 0) << f.body;
+        EXPECT_EQ(callFilterOnHands(state, deal), 0.75) << f.body;
+        EXPECT_EQ(lua_gettop(state), 0) << f.body;
+        lua_close(state);
+    }
+}
+
+TEST_F(Filter, MissingOrGuardedFilterFailsInsideProtection) {
+    loadFilterScript(L, "filter = 5 return 1");
+    EXPECT_EQ(call(), 1.0);
+    EXPECT_THROW(call(), std::runtime_error);
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    // A globals table whose lookups raise: the raise stays inside the call.
+    compileFilter(L, "filter = nil setmetatable(_G, {__index = function(_, k) error('strict ' .. k, 0) end})");
+    EXPECT_EQ(call(), 0.0);
+    try {
+        call();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "strict filter");
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(Filter, ThrowHelpersPopTheMessage) {
+    lua_pushinteger(L, 7);
+    lua_pushstring(L, "bad thing");
+    try {
+        throwLuaRuntimeError(L);
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "bad thing");
+    }
+    EXPECT_EQ(lua_gettop(L), 1);
+    lua_newtable(L);
+    try {
+        throwLuaCompileError(L);
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "(error object is a table value)");
+    }
+    EXPECT_EQ(lua_gettop(L), 1);
+    lua_settop(L, 0);
+    EXPECT_THROW(throwLuaRuntimeError(L), std::runtime_error);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+}  // namespace
