@@ -46,27 +46,29 @@ int controls(CardSet set) { return 2 * lanesHit(set, aceMask) + lanesHit(set, ki
 // ---------------------------------------------------------------------------
 // Argument checks
 
-[[noreturn]] void cardSetExpected(lua_State* L, int arg) {
+[[noreturn]] void cardSetExpected(lua_State* L, int arg, int type) {
     luaL_argerror(L, arg, lua_pushfstring(L, "%s expected, got %s", cardSetMetatableName,
-                                          luaL_typename(L, arg)));
+                                          lua_typename(L, type)));
     __builtin_unreachable();
 }
 
-// The card set at arg, checked against the registered metatable already on
-// the stack at the absolute index metatable. A table or light userdata given
+// The card set at arg, checked against the registered metatable, which was
+// pushed right after the arguments at the absolute index metatable (so an
+// argument at or above it was not given). A table or light userdata given
 // that metatable through the debug library, or a userdata of another size,
 // is refused: reading it as a card set would touch memory it does not own.
 CardSet cardSetAt(lua_State* L, int arg, int metatable) {
-    if (lua_type(L, arg) == LUA_TUSERDATA && lua_rawlen(L, arg) == sizeof(CardSet) &&
+    int type = arg < metatable ? lua_type(L, arg) : LUA_TNONE;
+    if (type == LUA_TUSERDATA && lua_rawlen(L, arg) == sizeof(CardSet) &&
         lua_getmetatable(L, arg)) {
         bool registered = lua_rawequal(L, -1, metatable);
         lua_pop(L, 1);
         if (registered) return *static_cast<CardSet*>(lua_touserdata(L, arg));
     }
-    cardSetExpected(L, arg);
+    cardSetExpected(L, arg, type);
 }
 
-// Pushes the registered metatable and returns its absolute index.
+// Pushes the registered metatable above the arguments; returns its index.
 int pushMetatable(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, cardSetMetatableName);
     return lua_gettop(L);

@@ -76,6 +76,31 @@ TEST_F(CardSetLibrary, PerArgumentResults) {
         {"select('#', C.semiBalanced(table.unpack(many)))", "200"},
         {"(select(200, C.D(table.unpack(many)))) == C.D(N)", "true"},
     });
+    // A collector that runs at every allocation keeps shrinking the stack to
+    // what is in use, so results pushed beyond the reserved room overflow it.
+    ASSERT_EQ(lua.run(R"(
+        cards = {}
+        local ranks = "23456789TJQKA"
+        for i = 0, 519 do
+          local texts = {"", "", "", ""}
+          texts[math.floor(i / 13) % 4 + 1] = ranks:sub(i % 13 + 1, i % 13 + 1)
+          cards[i + 1] = C.new(table.concat(texts, "."))
+        end
+        function inThread(f, ...) return coroutine.wrap(f)(...) end
+        function sum(...)
+          local total = 0
+          for i = 1, select("#", ...) do total = total + select(i, ...) end
+          return total
+        end
+        collectgarbage("setpause", 0) collectgarbage("setstepmul", 1000)
+    )"),
+              "");
+    for (int round = 0; round < 10; ++round) {
+        EXPECT_EQ(lua.eval("#C.product(inThread(C.complement, table.unpack(cards)))"), "0");
+        EXPECT_EQ(lua.eval("#C.union(inThread(C.S, table.unpack(cards)))"), "13");
+        EXPECT_EQ(lua.eval("sum(inThread(C.hcp, table.unpack(cards)))"), "400");
+        EXPECT_EQ(lua.eval("sum(inThread(C.count, table.unpack(cards)))"), "520");
+    }
 }
 
 TEST_F(CardSetLibrary, CombinesSets) {
@@ -168,34 +193,36 @@ TEST_F(CardSetLibrary, ShapeAndPatternCallTheirFunction) {
         {"N:shape(function(s) return s, 'x', s end)", "3 x 3"},
         {"C.shape(N, function() error('boom', 0) end)", "error: boom"},
         {"C.shape(N, 3)", "error: attempt to call a number value"},
+        {"coroutine.wrap(function() return C.shape(N, coroutine.yield) end)()",
+         "error: case:1: attempt to yield across a C-call boundary"},
         {"C.shape(N, print, 3)",
-         "error: too many arguments for `shape' function, expected 1 or 2, but got 3"},
+         "error: case:1: too many arguments for `shape' function, expected 1 or 2, but got 3"},
         {"C.pattern(1, 2, 3, 4)",
-         "error: too many arguments for `pattern' function, expected 1 or 2, but got 4"},
+         "error: case:1: too many arguments for `pattern' function, expected 1 or 2, but got 4"},
     });
 }
 
 TEST_F(CardSetLibrary, ArgumentErrors) {
     expectAll({
-        {"C.hcp(5)", "error: bad argument #1 to 'hcp' (C expected, got number)"},
+        {"C.hcp(5)", "error: case:1: bad argument #1 to 'hcp' (C expected, got number)"},
         {"C.hcp()", ""},
-        {"C.count(N, S, 'x', {})", "error: bad argument #3 to 'count' (C expected, got string)"},
-        {"C.union(N, nil, 5)", "error: bad argument #2 to 'union' (C expected, got nil)"},
-        {"C.product({})", "error: bad argument #1 to 'product' (C expected, got table)"},
-        {"C.shape()", "error: bad argument #1 to 'shape' (C expected, got no value)"},
-        {"C.pattern(io.stdout)", "error: bad argument #1 to 'pattern' (C expected, got userdata)"},
-        {"C.points(N, 4, 'x')", "error: bad argument #3 to 'points' (number expected, got string)"},
-        {"C.points(true, 'x')", "error: bad argument #1 to 'points' (C expected, got boolean)"},
-        {"C.nt(5, 'x', nil)", "error: bad argument #3 to 'nt' (number expected, got nil)"},
-        {"C.nt(5, 'x', 1)", "error: bad argument #2 to 'nt' (number expected, got string)"},
-        {"C.hcp_in_range(5, 1, 2)", "error: bad argument #1 to 'hcp_in_range' (C expected, got number)"},
-        {"C.new()", "error: bad argument #1 to 'new' (string expected, got no value)"},
-        {"C.new({})", "error: bad argument #1 to 'new' (string expected, got table)"},
-        {"N + 5", "error: bad argument #2 to '__add' (C expected, got number)"},
-        {"5 * N", "error: bad argument #1 to '__mul' (C expected, got number)"},
-        {"N - 'x'", "error: bad argument #2 to '__sub' (C expected, got string)"},
-        {"N < 1", "error: bad argument #2 to '__lt' (C expected, got number)"},
-        {"C.balanced(N, 1)", "error: bad argument #2 to 'balanced' (C expected, got number)"},
+        {"C.count(N, S, 'x', {})", "error: case:1: bad argument #3 to 'count' (C expected, got string)"},
+        {"C.union(N, nil, 5)", "error: case:1: bad argument #2 to 'union' (C expected, got nil)"},
+        {"C.product({})", "error: case:1: bad argument #1 to 'product' (C expected, got table)"},
+        {"C.shape()", "error: case:1: bad argument #1 to 'shape' (C expected, got no value)"},
+        {"C.pattern(io.stdout)", "error: case:1: bad argument #1 to 'pattern' (C expected, got userdata)"},
+        {"C.points(N, 4, 'x')", "error: case:1: bad argument #3 to 'points' (number expected, got string)"},
+        {"C.points(true, 'x')", "error: case:1: bad argument #1 to 'points' (C expected, got boolean)"},
+        {"C.nt(5, 'x', nil)", "error: case:1: bad argument #3 to 'nt' (number expected, got nil)"},
+        {"C.nt(5, 'x', 1)", "error: case:1: bad argument #2 to 'nt' (number expected, got string)"},
+        {"C.hcp_in_range(5, 1, 2)", "error: case:1: bad argument #1 to 'hcp_in_range' (C expected, got number)"},
+        {"C.new()", "error: case:1: bad argument #1 to 'new' (string expected, got no value)"},
+        {"C.new({})", "error: case:1: bad argument #1 to 'new' (string expected, got table)"},
+        {"N + 5", "error: case:1: bad argument #2 to '__add' (C expected, got number)"},
+        {"5 * N", "error: case:1: bad argument #1 to '__mul' (C expected, got number)"},
+        {"N - 'x'", "error: case:1: bad argument #2 to '__sub' (C expected, got string)"},
+        {"N < 1", "error: case:1: bad argument #2 to '__lt' (C expected, got number)"},
+        {"C.balanced(N, 1)", "error: case:1: bad argument #2 to 'balanced' (C expected, got number)"},
     });
 }
 
@@ -224,15 +251,15 @@ TEST_F(CardSetLibrary, RefusesForgedCardSets) {
     )"),
               "");
     expectAll({
-        {"C.hcp(forgedTable)", "error: bad argument #1 to 'hcp' (C expected, got table)"},
-        {"C.hcp(forgedLight)", "error: bad argument #1 to 'hcp' (C expected, got userdata)"},
-        {"C.count(N, forgedFile)", "error: bad argument #2 to 'count' (C expected, got userdata)"},
-        {"C.shape(forgedLight)", "error: bad argument #1 to 'shape' (C expected, got userdata)"},
-        {"C.points(forgedFile, 1)", "error: bad argument #1 to 'points' (C expected, got userdata)"},
-        {"tostring(forgedFile)", "error: bad argument #1 to 'tostring' (C expected, got userdata)"},
-        {"C.nt(forgedTable, 0, 40)", "error: bad argument #1 to 'nt' (C expected, got table)"},
-        {"-forgedLight", "error: bad argument #1 to '__unm' (C expected, got userdata)"},
-        {"#forgedFile", "error: bad argument #1 to '__len' (C expected, got userdata)"},
+        {"C.hcp(forgedTable)", "error: case:1: bad argument #1 to 'hcp' (C expected, got table)"},
+        {"C.hcp(forgedLight)", "error: case:1: bad argument #1 to 'hcp' (C expected, got userdata)"},
+        {"C.count(N, forgedFile)", "error: case:1: bad argument #2 to 'count' (C expected, got userdata)"},
+        {"C.shape(forgedLight)", "error: case:1: bad argument #1 to 'shape' (C expected, got userdata)"},
+        {"C.points(forgedFile, 1)", "error: case:1: bad argument #1 to 'points' (C expected, got userdata)"},
+        {"tostring(forgedFile)", "error: bad argument #1 to '?' (C expected, got userdata)"},
+        {"C.nt(forgedTable, 0, 40)", "error: case:1: bad argument #1 to 'nt' (C expected, got table)"},
+        {"-forgedLight", "error: case:1: bad argument #1 to '__unm' (C expected, got userdata)"},
+        {"#forgedFile", "error: case:1: bad argument #1 to '__len' (C expected, got userdata)"},
     });
 }
 

@@ -84,10 +84,10 @@ std::string tail(const std::string& text, size_t length) {
 
 TEST_F(Filter, CompileErrorsNameTheBodyLine) {
     const Failure failures[] = {
-        {"return +", "]:1: unexpected symbol near 'end'"},
+        {"return +", "]:1: unexpected symbol near '+'"},
         {"local x = 1\nlocal y = 2\nreturn x y", "]:3: 'end' expected (to close 'function' at line 1) near 'y'"},
         {"return 1 -- no end", "]:1: 'end' expected near <eof>"},
-        {"end", "]:1: '<eof>' expected near 'end'"},
+        {"end", "]:1: <eof> expected near 'end'"},
     };
     for (const Failure& f : failures) {
         lua_State* state = luaL_newstate();
@@ -131,7 +131,8 @@ TEST_F(Filter, RuntimeErrorsLeaveTheStateUsable) {
         {"error(0.1)", "0.1"},
         {"error(true)", "(error object is a boolean value)"},
         {"local function f() return f() + 1 end return f()", "stack overflow"},
-        {"return string.rep('x', 2^62)", "resulting string too large"},
+        {"local function f() return N:shape(f) end return f()", "C stack overflow"},
+        {"return ('x'):rep(3) + 1", "]:1: attempt to perform arithmetic on a string value"},
     };
     for (const Failure& f : failures) {
         lua_State* state = luaL_newstate();

@@ -7,7 +7,7 @@ namespace testing_support {
 namespace {
 
 // Not a tail call, so Lua can name the called library function in errors.
-const char* evaluator = R"(
+const char* evaluator = R"lua(
 local function show(ok, ...)
   if not ok then return "error: " .. tostring((...)) end
   local out = {}
@@ -19,7 +19,7 @@ function evaluate(code)
   if not f then return "compile: " .. message end
   return show(pcall(f))
 end
-)";
+)lua";
 
 }  // namespace
 

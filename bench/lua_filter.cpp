@@ -1,0 +1,54 @@
+// One constraint call per deal: the cost that a Lua-constrained dealer adds
+// to every try, for constraints from trivial to typical.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "scripting/filter.h"
+
+namespace {
+
+constexpr int dealCount = 4096;  // a power of two: the deal index is masked
+
+std::vector<kestrin::Hands> randomDeals() {
+    std::mt19937_64 random(2026);
+    std::vector<int> cards(kestrin::packSize);
+    std::iota(cards.begin(), cards.end(), 0);
+    std::vector<kestrin::Hands> deals(dealCount);
+    for (kestrin::Hands& deal : deals) {
+        std::shuffle(cards.begin(), cards.end(), random);
+        for (int i = 0; i < kestrin::packSize; ++i)
+            deal[i / kestrin::handSize] |= kestrin::CardSet{1}
+                                           << (16 * (cards[i] / 13) + cards[i] % 13);
+    }
+    return deals;
+}
+
+void filterPerDeal(benchmark::State& state, const char* body) {
+    static const std::vector<kestrin::Hands> deals = randomDeals();
+    lua_State* L = luaL_newstate();
+    loadFilterScript(L, body);
+    size_t index = 0;
+    double accepted = 0;
+    for (auto _ : state) {
+        accepted += callFilterOnHands(L, deals[index++ & (dealCount - 1)]);
+    }
+    state.counters["accepted"] = accepted / static_cast<double>(state.iterations());
+    lua_close(L);
+}
+
+BENCHMARK_CAPTURE(filterPerDeal, constant, "return true");
+BENCHMARK_CAPTURE(filterPerDeal, opening, "return N:hcp() >= 12 and C.balanced(N)");
+BENCHMARK_CAPTURE(filterPerDeal, notrump, "return C.nt(N, 15, 17) and C.hcp(S) >= 8");
+BENCHMARK_CAPTURE(filterPerDeal, weighted,
+                  "local s, h = S:shape() if s >= 5 or h >= 5 then return C.hcp(N, S) >= 0 and "
+                  "0.5 end return C.points(N + S, 4, 3, 2, 1) >= 25");
+BENCHMARK_CAPTURE(filterPerDeal, patternFunction,
+                  "return C.pattern(W, function(a, b) return a >= 6 or a + b >= 10 end)");
+
+}  // namespace
+
+BENCHMARK_MAIN();
