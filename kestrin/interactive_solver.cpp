@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "kestrin/deal_writers.h"
 #include "kestrin/play_commands.h"
 
 namespace kestrin {
@@ -136,6 +137,22 @@ Card* InteractiveDDSolver::currentTrick(Card out[playerCount]) const {
     for (std::size_t i = history.size() & ~std::size_t{3}; i < history.size(); ++i)
         out[holderOf(history[i].suit, history[i].rank)] = history[i];
     return out;
+}
+
+void InteractiveDDSolver::writeCurrentTrick(std::ostream& out) const {
+    Card trickCards[playerCount] = {};
+    currentTrick(trickCards);
+    printDiagramWithValues(out, hands.hands, remaining, nullptr, nullptr, trickCards);
+}
+
+void InteractiveDDSolver::writeAnalysis(std::ostream& out) {
+    const Trick trick = trickInProgress();
+    RootMoveList list;
+    buildLegalMoves(list, trick);
+    tricksForMoves(whoseTurn(), &trick, list.begin(), list.end);
+    Card trickCards[playerCount] = {};
+    currentTrick(trickCards);
+    printDiagramWithValues(out, hands.hands, remaining, list.begin(), list.end, trickCards);
 }
 
 bool InteractiveDDSolver::tricksTable(std::uint32_t out[strainCount]) const {

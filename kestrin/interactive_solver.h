@@ -62,6 +62,10 @@ public:
     // Each card of the trick in progress into its player's slot; other
     // slots are left alone. Returns out.
     Card* currentTrick(Card out[playerCount]) const;
+    // The remaining cards with the trick in progress.
+    void writeCurrentTrick(std::ostream& out) const;
+    // The same with the values of the legal moves of the player on turn.
+    void writeAnalysis(std::ostream& out);
     // Tricks by strain from here (see DDSolver::tricksTable).
     bool tricksTable(std::uint32_t out[strainCount]) const;
 

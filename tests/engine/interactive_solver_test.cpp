@@ -406,3 +406,42 @@ TEST(InteractiveSolver, TricksTableMatchesTricksForEachDeclarer) {
     EXPECT_FALSE(solver->tricksTable(table));
     EXPECT_EQ(static_cast<int>(table[NoTrump]), solver->tricks());
 }
+
+TEST(InteractiveSolver, WritesTrickAndAnalysis) {
+    auto solver = fixedSolver(East);
+    solver->executeCommands("H2 HA", false);
+    std::ostringstream trick;
+    solver->writeCurrentTrick(trick);
+    // East's and South's cards of the trick in their rows, no values.
+    EXPECT_EQ(trick.str(),
+              "         AKQJ\n"
+              "         T987\n"
+              "         65\n"
+              "         432\n"
+              "432               T987\n"
+              "J6543             -\n"
+              "7432           H2 AKQJ\n"
+              "5          HA     AKQJ\n"
+              "         65\n"
+              "         KQ\n"
+              "         T98\n"
+              "         T9876\n");
+    // West must follow in hearts: his hearts get values and push the
+    // diagram to the right.
+    std::ostringstream analysis;
+    solver->writeAnalysis(analysis);
+    EXPECT_EQ(analysis.str(),
+              "                    AKQJ\n"
+              "                    T987\n"
+              "                    65\n"
+              "                    432\n"
+              "           432               T987\n"
+              "5 6 6 6 6  J6543             -\n"
+              "           7432           H2 AKQJ\n"
+              "           5          HA     AKQJ\n"
+              "                    65\n"
+              "                    KQ\n"
+              "                    T98\n"
+              "                    T9876\n");
+    EXPECT_EQ(solver->history.size(), 2u);
+}
