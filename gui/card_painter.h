@@ -1,0 +1,11 @@
+#pragma once
+// Drawing helpers of the card painter.
+#include <FL/Fl.H>
+
+// Adds the rounded outline of (x, y, w, h) to the current path: four
+// quarter ellipses whose bounding boxes are fraction·w by fraction·h.
+void roundedRectPath(double x, double y, double w, double h, double fraction);
+
+// Image-line source of a hidden card's back: the i-th requested pixel of
+// line y is red when (i mod 3 + y) is odd, else white. data is ignored.
+void hiddenCardPattern(void* data, int x, int y, int w, uchar* buffer);

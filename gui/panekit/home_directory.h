@@ -1,0 +1,5 @@
+#pragma once
+#include <string>
+
+// $HOME, else $USERPROFILE, else empty.
+std::string homeDirectory();
