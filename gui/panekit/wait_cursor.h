@@ -1,5 +1,6 @@
 #pragma once
 // Shows the wait cursor on the first shown window while it lives.
+#include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
 
 class WaitCursor {
