@@ -31,8 +31,10 @@ inline bool displayAvailable() {
     static const bool available = [] {
         Display* d = XOpenDisplay(nullptr);
         if (!d) return false;
-        XCloseDisplay(d);
+        // Opened before the probe closes: an X server may reset when its
+        // last client leaves, refusing connections for a moment.
         fl_open_display();
+        XCloseDisplay(d);
         return true;
     }();
     return available;
