@@ -49,36 +49,70 @@ TranspositionTable::BucketRef TranspositionTable::findOrInsert(std::uint64_t key
 
 std::int8_t TranspositionTable::lookup(BucketRef b, CardSet normalised, std::int8_t target,
                                        CardSet* relevant) {
-    TTEntry* newer = nullptr;
-    for (std::uint32_t e = buckets_[b].newest; e != noEntry;) {
-        TTEntry& entry = entries_[e];
-        if ((normalised & entry.widened) == entry.pattern) {
-            std::int8_t result = -1;
-            if (entry.lower >= target)
-                result = entry.lower;
-            else if (entry.upper < target)
-                result = entry.upper;
-            if (result >= 0) {
-                *relevant |= entry.widened;
-                if (newer) {  // one step toward the newest end
-                    std::swap(newer->pattern, entry.pattern);
-                    std::swap(newer->widened, entry.widened);
-                    std::swap(newer->lower, entry.lower);
-                    std::swap(newer->upper, entry.upper);
+    // The entry scanned just before the current one (one step newer).
+    TTChunk* newerChunk = nullptr;
+    int newerIndex = 0;
+    for (std::uint32_t c = buckets_[b].newest; c != noEntry;) {
+        TTChunk& chunk = chunks_[c];
+        for (int i = chunk.count - 1; i >= 0; --i) {
+            if ((normalised & chunk.widened[i]) == chunk.pattern[i]) {
+                std::int8_t result = -1;
+                if (chunk.lower[i] >= target)
+                    result = chunk.lower[i];
+                else if (chunk.upper[i] < target)
+                    result = chunk.upper[i];
+                if (result >= 0) {
+                    *relevant |= chunk.widened[i];
+                    if (newerChunk) {
+                        std::swap(newerChunk->widened[newerIndex], chunk.widened[i]);
+                        std::swap(newerChunk->pattern[newerIndex], chunk.pattern[i]);
+                        std::swap(newerChunk->lower[newerIndex], chunk.lower[i]);
+                        std::swap(newerChunk->upper[newerIndex], chunk.upper[i]);
+                    }
+                    return result;
                 }
-                return result;
             }
+            newerChunk = &chunk;
+            newerIndex = i;
         }
-        newer = &entry;
-        e = entry.next;
+        c = chunk.older;
     }
     return -1;
 }
 
 void TranspositionTable::store(BucketRef b, CardSet pattern, std::int8_t lower, std::int8_t upper) {
     TTBucket& bucket = buckets_[b];
-    entries_.push_back(TTEntry{pattern, widenPattern(pattern), lower, upper, bucket.newest});
-    bucket.newest = static_cast<std::uint32_t>(entries_.size() - 1);
+    if (bucket.newest == noEntry || chunks_[bucket.newest].count == TTChunk::capacity) {
+        chunks_.emplace_back();
+        TTChunk& fresh = chunks_.back();
+        fresh.older = bucket.newest;
+        fresh.count = 0;
+        bucket.newest = static_cast<std::uint32_t>(chunks_.size() - 1);
+    }
+    TTChunk& chunk = chunks_[bucket.newest];
+    const int i = chunk.count++;
+    chunk.widened[i] = widenPattern(pattern);
+    chunk.pattern[i] = pattern;
+    chunk.lower[i] = lower;
+    chunk.upper[i] = upper;
+}
+
+std::size_t TranspositionTable::entryCount() const {
+    std::size_t n = 0;
+    for (const TTChunk& c : chunks_) n += c.count;
+    return n;
+}
+
+TTEntry TranspositionTable::entryAt(BucketRef b, int i) const {
+    for (std::uint32_t c = buckets_[b].newest; c != noEntry; c = chunks_[c].older) {
+        const TTChunk& chunk = chunks_[c];
+        if (i < chunk.count) {
+            const int k = chunk.count - 1 - i;
+            return TTEntry{chunk.pattern[k], chunk.widened[k], chunk.lower[k], chunk.upper[k]};
+        }
+        i -= chunk.count;
+    }
+    return TTEntry{0, 0, -1, -1};
 }
 
 void TranspositionTable::storeLower(BucketRef b, CardSet& pattern, int cardsLeft, CardSet mask,
@@ -94,30 +128,16 @@ void TranspositionTable::storeUpper(BucketRef b, CardSet& pattern, CardSet mask,
 
 void TranspositionTable::clear() {
     buckets_.clear();
-    entries_.clear();
+    chunks_.clear();
     std::fill(index_.begin(), index_.end(), 0u);
 }
 
 void TranspositionTable::purge(std::int8_t bound) {
     std::vector<TTBucket> kept;
-    std::vector<TTEntry> keptEntries;
-    for (const TTBucket& bucket : buckets_) {
-        if (suitLengthCardCount(bucket.key) <= bound) continue;
-        TTBucket copy = bucket;
-        // Copy the list oldest first so the new one keeps its order.
-        std::vector<std::uint32_t> chain;
-        for (std::uint32_t e = bucket.newest; e != noEntry; e = entries_[e].next) chain.push_back(e);
-        copy.newest = noEntry;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            TTEntry entry = entries_[*it];
-            entry.next = copy.newest;
-            keptEntries.push_back(entry);
-            copy.newest = static_cast<std::uint32_t>(keptEntries.size() - 1);
-        }
-        kept.push_back(copy);
-    }
+    for (const TTBucket& bucket : buckets_)
+        if (suitLengthCardCount(bucket.key) > bound) kept.push_back(bucket);
+    // Chunks of erased keys stay unused in the pool until the next clear.
     buckets_.swap(kept);
-    entries_.swap(keptEntries);
     rebuildIndex(index_.size());
 }
 

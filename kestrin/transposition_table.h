@@ -4,9 +4,11 @@
 //
 // Layout: an open-addressing index of bucket numbers (power-of-two size,
 // linear probing) over a vector of buckets; each bucket heads a singly
-// linked list of entries, newest first, kept in one pool per table. So a
-// store is an append to the pool, never an allocation of its own, and
-// clearing keeps the memory for the next position.
+// linked list of chunks of up to TTChunk::capacity entries, newest chunk
+// first and, inside a chunk, newest entry last. Chunks live in one pool per
+// table, so a store is an append, never an allocation of its own, a scan
+// reads consecutive memory, and clearing keeps the memory for the next
+// position.
 #include <cstdint>
 #include <vector>
 
@@ -14,18 +16,29 @@
 
 namespace kestrin {
 
+// One stored bound (as read back by entryAt; stored by field in chunks).
 struct TTEntry {
-    CardSet pattern;     // normalised cards the bound depends on (top cards per suit)
-    CardSet widened;     // per suit: ranks from the pattern's lowest card up
-    std::int8_t lower;   // the side on lead takes at least this many
-    std::int8_t upper;   // and at most this many
-    std::uint32_t next;  // older entry of the same bucket; noEntry ends the list
+    CardSet pattern;    // normalised cards the bound depends on (top cards per suit)
+    CardSet widened;    // per suit: ranks from the pattern's lowest card up
+    std::int8_t lower;  // the side on lead takes at least this many
+    std::int8_t upper;  // and at most this many
+};
+
+// Entries of one bucket, by field so that matching reads few cache lines.
+struct TTChunk {
+    static constexpr int capacity = 8;
+    CardSet widened[capacity];
+    CardSet pattern[capacity];
+    std::int8_t lower[capacity];
+    std::int8_t upper[capacity];
+    std::uint32_t older;  // next chunk of the bucket; noEntry ends the list
+    std::uint8_t count;   // entries in use, oldest at 0
 };
 
 struct TTBucket {
     static constexpr std::uint8_t noSuit = 5;
     std::uint64_t key;
-    std::uint32_t newest;    // first entry of the list
+    std::uint32_t newest;    // newest chunk of the list
     std::uint16_t bestGroup; // lead group of the last cut-off at this key
     std::uint8_t bestSuit;   // its suit; noSuit = none yet
 };
@@ -58,7 +71,9 @@ public:
     void purge(std::int8_t bound);
 
     std::size_t keyCount() const { return buckets_.size(); }
-    std::size_t entryCount() const { return entries_.size(); }
+    std::size_t entryCount() const;
+    // Entry i of a bucket counted from the newest (i = 0), for inspection.
+    TTEntry entryAt(BucketRef b, int i) const;
 
 private:
     void store(BucketRef b, CardSet pattern, std::int8_t lower, std::int8_t upper);
@@ -70,7 +85,7 @@ private:
     std::vector<std::uint32_t> index_;  // bucket number + 1; 0 = empty slot
     int shift_;
     std::vector<TTBucket> buckets_;
-    std::vector<TTEntry> entries_;
+    std::vector<TTChunk> chunks_;
 };
 
 // Per suit: topRanksTable[actual][number of cards in (relevant & normalised)],
