@@ -1,0 +1,34 @@
+#include "dealer/deal_print_queue.h"
+
+#include <iostream>
+
+DealPrintQueue::~DealPrintQueue() {
+    if (!printer) return;
+    try {
+        for (const kestrin::Hands& deal : pending) printer(deal);
+    } catch (...) {
+        // A destructor must not throw; the stream is gone anyway.
+    }
+}
+
+void DealPrintQueue::push(const kestrin::Hands& deal) {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    pending.push_back(deal);
+}
+
+void DealPrintQueue::flush() {
+    std::unique_lock<std::mutex> printing(printMutex, std::try_to_lock);
+    if (!printing.owns_lock()) return;
+    std::vector<kestrin::Hands> batch;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        batch.swap(pending);
+    }
+    for (const kestrin::Hands& deal : batch) printer(deal);
+}
+
+void DealPrintQueue::writeText(const char* text, std::size_t length) {
+    std::lock_guard<std::mutex> printing(printMutex);
+    std::cout.write(text, static_cast<std::streamsize>(length));
+    std::cout.flush();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Accepted deals of every worker, printed by one thread at a time so that
+// no worker ever waits for the console.
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "kestrin/card.h"
+
+class DealPrintQueue {
+public:
+    using Printer = std::function<void(const kestrin::Hands&)>;
+
+    DealPrintQueue() = default;
+    DealPrintQueue(const DealPrintQueue&) = delete;
+    DealPrintQueue& operator=(const DealPrintQueue&) = delete;
+    // Prints what is still pending (a failure path may leave deals behind).
+    ~DealPrintQueue();
+
+    void setPrinter(Printer p) { printer = std::move(p); }
+    void push(const kestrin::Hands& deal);
+    // Prints everything pending unless another thread is printing already.
+    void flush();
+    // Writes script output between deals, never inside one; waits for the
+    // printing thread rather than dropping the text.
+    void writeText(const char* text, std::size_t length);
+
+private:
+    std::vector<kestrin::Hands> pending;
+    std::mutex queueMutex;
+    // Taken by flush only with try_lock; lock order: printMutex, then queueMutex.
+    std::mutex printMutex;
+    Printer printer;
+};

@@ -1,0 +1,10 @@
+#pragma once
+// The five output formats of accepted deals; each writes one deal to
+// standard output and ends with a flushed line end (except "none").
+#include "kestrin/card.h"
+
+void printNone(const kestrin::Hands& deal);
+void printNESW(const kestrin::Hands& deal);
+void printShort(const kestrin::Hands& deal);
+void printFull(const kestrin::Hands& deal);
+void printPBN(const kestrin::Hands& deal);

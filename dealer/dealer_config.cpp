@@ -1,0 +1,215 @@
+#include "dealer/dealer_config.h"
+
+#include <libintl.h>
+
+#include <boost/format.hpp>
+#include <climits>
+#include <cmath>
+#include <iostream>
+#include <istream>
+#include <lua.hpp>
+#include <stdexcept>
+#include <tclap/CmdLine.h>
+#include <thread>
+
+#include "dealer/deal_printers.h"
+#include "kestrin/hand_notation.h"
+#include "scripting/filter.h"
+
+namespace {
+
+constexpr const char* kSeatKeys[4] = {"N", "E", "S", "W"};
+constexpr const char* kEmptyHandText = "...";
+
+// The -n value, read as a signed number so that "-1" or a value past the
+// counter's range is refused instead of wrapping around as unsigned would.
+struct DealCountValue {
+    long long value;
+};
+
+std::istream& operator>>(std::istream& is, DealCountValue& out) { return is >> out.value; }
+
+kestrin::CardSet parseFixedHand(const std::string& text) {
+    kestrin::CardSet hand{};
+    kestrin::parseCardSet(hand, text, kestrin::CardSet{}, true, false);
+    return hand;
+}
+
+// Runs t[key] under a protected call, so a metatable of `conf` that raises
+// cannot unwind through this C++ code.
+int getFieldProtected(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+void pushField(lua_State* L, int tableIndex, const char* key) {
+    tableIndex = lua_absindex(L, tableIndex);
+    lua_pushcfunction(L, getFieldProtected);
+    lua_pushvalue(L, tableIndex);
+    lua_pushstring(L, key);
+    if (lua_pcall(L, 2, 1, 0) != LUA_OK) throwLuaRuntimeError(L);
+}
+
+// Restores the Lua stack height on every way out.
+class StackHeight {
+public:
+    explicit StackHeight(lua_State* L) : L(L), top(lua_gettop(L)) {}
+    ~StackHeight() { lua_settop(L, top); }
+    StackHeight(const StackHeight&) = delete;
+    StackHeight& operator=(const StackHeight&) = delete;
+
+private:
+    lua_State* L;
+    int top;
+};
+
+}  // namespace
+
+std::string formatMessage(const std::string& format, const std::string& argument) {
+    return (boost::format(format) % argument).str();
+}
+
+unsigned int processorCount() {
+    const unsigned int c = std::thread::hardware_concurrency();
+    return c == 0 ? 1 : c;
+}
+
+void threadsFromJobs(DealerConfig& config, int jobs, unsigned int processors) {
+    if (jobs > 0) {
+        config.threads = jobs;
+        return;
+    }
+    const long long t = static_cast<long long>(jobs) + (processors == 0 ? 1 : processors);
+    config.threads = t > 0 ? static_cast<int>(t) : 1;
+}
+
+void threadsFromJobs(DealerConfig& config, int jobs) {
+    threadsFromJobs(config, jobs, processorCount());
+}
+
+DealPrinter printerByName(const std::string& name) {
+    if (name == "none") return printNone;
+    if (name == "full") return printFull;
+    if (name == "NESW") return printNESW;
+    if (name == "PBN") return printPBN;
+    if (name == "short") return printShort;
+    throw std::runtime_error(
+        formatMessage(gettext("\"%1%\" is not valid name of print format."), name));
+}
+
+bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {
+    TCLAP::CmdLine cmd("Vandrell Tallyhand dealer (https://kestrin.example.org/shufflon)", ' ',
+                       "13.11.0");
+    TCLAP::ValueArg<int> jobs(
+        "j", "jobs",
+        gettext("Number of threads to use (by default equals to number of available CPU cores). "
+                "If argument is non-positive, it will be increased by number of available CPU "
+                "cores (0 to use all cores, -1 to use all cores except one)."),
+        false, 0, gettext("number of threads"), cmd);
+    TCLAP::ValueArg<DealCountValue> num("n", "num", gettext("Number of hands to deal (10 by default)."),
+                                        false, DealCountValue{10}, gettext("number of hands"), cmd);
+    TCLAP::ValueArg<std::string> north("N", "north", gettext("Fixed cards in NORTH hand."), false,
+                                       kEmptyHandText, "cards", cmd);
+    TCLAP::ValueArg<std::string> east("E", "east", gettext("Fixed cards in EAST hand."), false,
+                                      kEmptyHandText, "cards", cmd);
+    TCLAP::ValueArg<std::string> south("S", "south", gettext("Fixed cards in SOUTH hand."), false,
+                                       kEmptyHandText, "cards", cmd);
+    TCLAP::ValueArg<std::string> west("W", "west", gettext("Fixed cards in WEST hand."), false,
+                                      kEmptyHandText, "cards", cmd);
+    std::vector<std::string> formats = {"none", "NESW", "short", "full", "PBN"};
+    TCLAP::ValuesConstraint<std::string> formatConstraint(formats);
+    TCLAP::ValueArg<std::string> format(
+        "f", "format",
+        gettext("Output format, one of: none (don't print), NESW, short (used by default), full, PBN."),
+        false, formats[2], &formatConstraint, cmd);
+    TCLAP::UnlabeledMultiArg<std::string> scripts("scriptFileNames", gettext("Files with lua scripts."),
+                                                  false, gettext("file name"), cmd, false);
+    cmd.parse(argc, argv);
+
+    try {
+        threadsFromJobs(config, jobs.getValue());
+        const long long n = num.getValue().value;
+        if (n < 0 || n > static_cast<long long>(kMaxDeals))
+            throw std::runtime_error(formatMessage(
+                gettext("Number of hands must be between 0 and %1%."), std::to_string(kMaxDeals)));
+        config.num = static_cast<unsigned int>(n);
+        config.scriptFileNames = scripts.getValue();
+        const std::string* texts[4] = {&north.getValue(), &east.getValue(), &south.getValue(),
+                                       &west.getValue()};
+        for (int seat = 0; seat < 4; ++seat) config.hands[seat] = parseFixedHand(*texts[seat]);
+        fixedHandsOf(config).validate();
+        config.printer = printerByName(format.getValue());
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << std::endl;
+        return false;
+    }
+}
+
+bool readConfInteger(lua_State* L, int& out, const char* key) {
+    StackHeight height(L);
+    pushField(L, -1, key);
+    if (lua_isnil(L, -1)) return false;
+    int isNumber = 0;
+    const lua_Number value = lua_tonumberx(L, -1, &isNumber);
+    if (!isNumber)
+        throw std::runtime_error(formatMessage(
+            gettext("Error in configuration: \"%1%\" has wrong type, integer is required."), key));
+    // Lua's own conversion to an integer is undefined past the range.
+    if (!(value > static_cast<lua_Number>(INT_MIN) - 1 && value < static_cast<lua_Number>(INT_MAX) + 1))
+        throw std::runtime_error(
+            formatMessage(gettext("Error in configuration: \"%1%\" is out of range."), key));
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool readConfString(lua_State* L, std::string& out, const char* key, int tableIndex) {
+    StackHeight height(L);
+    pushField(L, tableIndex, key);
+    if (lua_isnil(L, -1)) return false;
+    if (!lua_isstring(L, -1))
+        throw std::runtime_error(formatMessage(
+            gettext("Error in configuration: \"%1%\" has wrong type, string is required."), key));
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    out.assign(text, length);
+    return true;
+}
+
+bool readConfHand(DealerConfig& config, lua_State* L, int seat, const char* key, int tableIndex) {
+    std::string text;
+    if (!readConfString(L, text, key, tableIndex)) return false;
+    config.hands[seat] = parseFixedHand(text);
+    return true;
+}
+
+bool readConfiguration(DealerConfig& config, lua_State* L) {
+    StackHeight height(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    pushField(L, -1, "conf");
+    lua_remove(L, -2);
+    if (lua_isnil(L, -1)) return false;
+    if (lua_isfunction(L, -1)) {
+        if (lua_pcall(L, 0, 1, 0) != LUA_OK) throwLuaRuntimeError(L);
+    }
+    if (!lua_istable(L, -1))
+        throw std::runtime_error(gettext(
+            "Error while reading configuration from lua script: \"conf\" must be a table or "
+            "function that returns a table."));
+    const int table = lua_gettop(L);
+    bool anyHand = false;
+    for (int seat = 0; seat < 4; ++seat)
+        anyHand = readConfHand(config, L, seat, kSeatKeys[seat], table) || anyHand;
+    if (anyHand) fixedHandsOf(config).validate();
+    int value = 0;
+    if (readConfInteger(L, value, "jobs")) threadsFromJobs(config, value);
+    if (readConfInteger(L, value, "num")) {
+        if (value < 0)
+            throw std::runtime_error(
+                formatMessage(gettext("Error in configuration: \"%1%\" can't be negative."), "num"));
+        config.num = static_cast<unsigned int>(value);
+    }
+    std::string name;
+    if (readConfString(L, name, "format", table)) config.printer = printerByName(name);
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Settings of one run: the command line first, then the scripts' `conf`
+// table, which overrides it key by key.
+#include <string>
+#include <vector>
+
+#include "kestrin/card.h"
+
+struct lua_State;
+
+using DealPrinter = void (*)(const kestrin::Hands&);
+
+struct DealerConfig {
+    int threads = 1;
+    unsigned int num = 0;
+    std::vector<std::string> scriptFileNames;
+    kestrin::CardSet hands[4] = {};  // fixed cards, order N, E, S, W
+    DealPrinter printer = nullptr;
+};
+
+inline kestrin::Hands fixedHandsOf(const DealerConfig& config) {
+    return kestrin::Hands{{config.hands[0], config.hands[1], config.hands[2], config.hands[3]}};
+}
+
+// The largest number of deals the shared signed counter can hold.
+constexpr unsigned int kMaxDeals = 2147483647u;
+
+// Fills the configuration from argv; false after writing "error: ..." to
+// standard error. The parser itself ends the process on help, version and
+// syntax errors.
+bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config);
+
+// jobs > 0 is the thread count; otherwise jobs is added to the processor
+// count, with at least one thread.
+void threadsFromJobs(DealerConfig& config, int jobs);
+void threadsFromJobs(DealerConfig& config, int jobs, unsigned int processors);
+unsigned int processorCount();
+
+DealPrinter printerByName(const std::string& name);
+
+// Applies the global `conf` of the state; false when it is nil.
+bool readConfiguration(DealerConfig& config, lua_State* L);
+bool readConfInteger(lua_State* L, int& out, const char* key);
+bool readConfString(lua_State* L, std::string& out, const char* key, int tableIndex);
+bool readConfHand(DealerConfig& config, lua_State* L, int seat, const char* key, int tableIndex);
+
+// "%1%" of the (translated) format replaced by the argument.
+std::string formatMessage(const std::string& format, const std::string& argument);

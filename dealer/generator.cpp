@@ -1,0 +1,135 @@
+#include "dealer/generator.h"
+
+#include <libintl.h>
+
+#include <atomic>
+#include <clocale>
+#include <ctime>
+#include <exception>
+#include <future>
+#include <iomanip>
+#include <iostream>
+#include <list>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "dealer/console_code_page.h"
+#include "dealer/deal_print_queue.h"
+#include "dealer/dealer_config.h"
+#include "dealer/fixed_cards_dealer.h"
+#include "dealer/worker.h"
+#include "kestrin/cpu_clock.h"
+
+namespace {
+
+constexpr const char* kTextDomain = "shufflon";
+
+void setUpTranslation(const char* programPath) {
+    std::setlocale(LC_ALL, "");
+    // Lua reads and writes numbers with '.', whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string folder = directoryOf(programPath ? programPath : "") + "i18n";
+    bindtextdomain(kTextDomain, folder.c_str());
+    bind_textdomain_codeset(kTextDomain, "UTF-8");
+    textdomain(kTextDomain);
+}
+
+// seed = first value of a fresh random device + a per-worker term + the
+// calendar time, summed in 32 bits.
+std::uint64_t workerSeed(std::uint32_t term) {
+    std::random_device device;
+    const std::uint32_t sum = static_cast<std::uint32_t>(device()) + term +
+                              static_cast<std::uint32_t>(std::time(nullptr));
+    return sum;
+}
+
+// The workers, the queue, the dealer and the counter are used by the
+// worker threads until each future is ready, so nothing may be released
+// before: on every way out, stop the dealing and wait for all of them.
+class FutureWaiter {
+public:
+    FutureWaiter(std::list<std::future<void>>& futures, std::atomic<int>& remaining)
+        : futures(futures), remaining(remaining) {}
+    ~FutureWaiter() {
+        remaining.store(0);
+        for (std::future<void>& f : futures)
+            if (f.valid()) f.wait();
+    }
+    FutureWaiter(const FutureWaiter&) = delete;
+    FutureWaiter& operator=(const FutureWaiter&) = delete;
+
+private:
+    std::list<std::future<void>>& futures;
+    std::atomic<int>& remaining;
+};
+
+void writeSummary(std::ostream& os, std::uint64_t dealt, long double cpuSeconds, int threads) {
+    os << gettext("Number of hands dealt:") << ' ' << dealt << ". " << gettext("CPU time usage [sec]:")
+       << ' ' << std::fixed << std::setprecision(2) << cpuSeconds / threads;
+    os.unsetf(std::ios_base::floatfield);
+    os.precision(6);
+    os << " (x" << threads << ' '
+       << ngettext("thread", "threads", static_cast<unsigned long>(threads)) << ")." << std::endl;
+}
+
+int runDeals(DealerConfig& config) {
+    DealPrintQueue queue;
+    std::atomic<int> remaining(static_cast<int>(config.num));
+    FixedCardsDealer dealer;
+    Worker mainWorker(config, dealer, remaining, queue,
+                      workerSeed(static_cast<std::uint32_t>(config.threads)));
+    readConfiguration(config, mainWorker.luaState());
+    queue.setPrinter(config.printer);
+    dealer.setFixedHands(config.hands);
+    remaining.store(static_cast<int>(config.num));
+
+    const long double cpuStart = processUserSeconds();
+    std::list<Worker> workers;
+    std::list<std::future<void>> futures;
+    FutureWaiter waiter(futures, remaining);
+    for (int i = 0; i + 1 < config.threads; ++i) {
+        workers.emplace_back(config, dealer, remaining, queue, workerSeed(static_cast<std::uint32_t>(i)));
+        std::packaged_task<void()> task(std::ref(workers.back()));
+        // The future is kept before the thread exists, so the waiter above
+        // always sees it; a task that never ran leaves it broken, not pending.
+        futures.push_back(task.get_future());
+        std::thread(std::move(task)).detach();
+    }
+    mainWorker();
+    for (std::future<void>& f : futures) f.get();
+    queue.flush();
+
+    for (Worker& worker : workers) {
+        for (const auto& entry : worker.statistics()) mainWorker.statistics()[entry.first].merge(entry.second);
+        mainWorker.addDealt(worker.dealt());
+    }
+    for (const auto& entry : mainWorker.statistics()) {
+        std::cout << entry.first << ": ";
+        write(std::cout, entry.second);
+    }
+    writeSummary(std::cout, mainWorker.dealt(), processUserSeconds() - cpuStart, config.threads);
+    return 0;
+}
+
+}  // namespace
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t last = path.find_last_of("\\/:");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+int runGenerator(int argc, const char* const* argv) {
+    ConsoleCodePageGuard codePage;
+    setUpTranslation(argc > 0 ? argv[0] : nullptr);
+    DealerConfig config;
+    if (!parseCommandLine(argc, argv, config)) return 1;
+    try {
+        return runDeals(config);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << gettext("unexpected error") << std::endl;
+    }
+    return 1;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// One dealing thread's world: its Lua state with the user's scripts, its
+// random engine, its script extensions and its statistics.
+#include <atomic>
+#include <cstdint>
+#include <lua.hpp>
+#include <map>
+#include <string>
+
+#include "dealer/deal_print_queue.h"
+#include "dealer/dealer_config.h"
+#include "dealer/fixed_cards_dealer.h"
+#include "dealer/script_extensions.h"
+#include "dealer/statistic.h"
+#include "kestrin/card.h"
+
+class Worker {
+public:
+    // Creates the Lua state and runs the script files in it; throws
+    // std::runtime_error when a script cannot be loaded or fails.
+    Worker(const DealerConfig& config, const FixedCardsDealer& dealer, std::atomic<int>& remaining,
+           DealPrintQueue& queue, std::uint64_t seed);
+    ~Worker();
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Deals until no deal is wanted any more; throws on a script error.
+    void operator()();
+
+    bool callFilter();
+    void callStats();
+    // Stops every worker and throws the Lua error on top of the stack.
+    [[noreturn]] void stopAllAndThrow();
+
+    lua_State* luaState() const { return lua; }
+    // The block of the card set bound to N, E, S or W (seat 0-3).
+    kestrin::CardSet* handBlock(int seat) const { return hands[seat]; }
+    kestrin::Hands currentDeal() const;
+
+    std::map<std::string, Statistic>& statistics() { return stats; }
+    const std::map<std::string, Statistic>& statistics() const { return stats; }
+    std::uint64_t dealt() const { return dealtCount; }
+    void addDealt(std::uint64_t count) { dealtCount += count; }
+
+    // Global `name` = closure of f with this worker as its upvalue.
+    void registerFunction(lua_CFunction f, const char* name);
+    // Field `name` of the global table C, likewise.
+    void registerLibraryFunction(lua_CFunction f, const char* name);
+    // The worker of a closure made by the two functions above.
+    static Worker& fromUpvalue(lua_State* L);
+
+    static int luaCount(lua_State* L);
+    static int luaPrint(lua_State* L);
+
+private:
+    void init(const DealerConfig& config);
+    void registerDealerFunctions();
+
+    lua_State* lua;
+    SeededDealer dealer;
+    std::atomic<int>* remaining;
+    DealPrintQueue* queue;
+    kestrin::CardSet* hands[4] = {};
+    ScriptExtensions extensions;
+    std::map<std::string, Statistic> stats;
+    // Every deal completed, accepted or not; 64 bits so long runs of a
+    // picky filter do not wrap.
+    std::uint64_t dealtCount = 0;
+};

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "dealer/deal_print_queue.h"
+#include "dealer/deal_printers.h"
+#include "kestrin/hand_notation.h"
+
+namespace {
+
+kestrin::Hands deal(const char* n, const char* e, const char* s, const char* w) {
+    kestrin::Hands out{};
+    const char* texts[4] = {n, e, s, w};
+    for (int seat = 0; seat < 4; ++seat) kestrin::parseCardSet(out[seat], texts[seat], 0, true, false);
+    return out;
+}
+
+// Captures what the printers write to standard output.
+class CapturedOutput {
+public:
+    CapturedOutput() : old(std::cout.rdbuf(buffer.rdbuf())) {}
+    ~CapturedOutput() { std::cout.rdbuf(old); }
+    std::string text() const { return buffer.str(); }
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* old;
+};
+
+const kestrin::Hands kExample = deal("AKQJ.T98.765.432", "T98.765.432.AKQJ", "765.432.AKQJ.T98",
+                                     "432.AKQJ.T98.765");
+const kestrin::Hands kVoids = deal("AKQJT98..AKQ.AKQ", "65432.AKQJT.J.JT", "7.98765432.T98.9",
+                                   ".432.765432.8765432");
+
+TEST(DealPrinters, WriteEachFormatByteForByte) {
+    struct Case {
+        const char* format;
+        DealPrinter printer;
+        const kestrin::Hands* deal;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"none", printNone, &kExample, ""},
+        {"NESW", printNESW, &kExample, "AKQJ.T98.765.432 T98.765.432.AKQJ 765.432.AKQJ.T98 432.AKQJ.T98.765\n"},
+        {"NESW voids", printNESW, &kVoids, "AKQJT98..AKQ.AKQ 65432.AKQJT.J.JT 7.98765432.T98.9 .432.765432.8765432\n"},
+        {"short", printShort, &kExample,
+         "           AKQJ.T98.765.432\n"
+         "432.AKQJ.T98.765      T98.765.432.AKQJ\n"
+         "           765.432.AKQJ.T98\n"
+         "\n"},
+        {"short voids", printShort, &kVoids,
+         "           AKQJT98..AKQ.AKQ\n"
+         ".432.765432.8765432      65432.AKQJT.J.JT\n"
+         "           7.98765432.T98.9\n"
+         "\n"},
+        {"PBN", printPBN, &kExample, "N:AKQJ.T98.765.432 T98.765.432.AKQJ 765.432.AKQJ.T98 432.AKQJ.T98.765\n"},
+        {"full", printFull, &kExample,
+         "         AKQJ\n"
+         "         T98\n"
+         "         765\n"
+         "         432\n"
+         "432               T98\n"
+         "AKQJ              765\n"
+         "T98               432\n"
+         "765               AKQJ\n"
+         "         765\n"
+         "         432\n"
+         "         AKQJ\n"
+         "         T98\n"
+         "\n"},
+        {"full voids", printFull, &kVoids,
+         "         AKQJT98\n"
+         "         -\n"
+         "         AKQ\n"
+         "         AKQ\n"
+         "-                 65432\n"
+         "432               AKQJT\n"
+         "765432            J\n"
+         "8765432           JT\n"
+         "         7\n"
+         "         98765432\n"
+         "         T98\n"
+         "         9\n"
+         "\n"},
+    };
+    for (const Case& c : cases) {
+        CapturedOutput out;
+        c.printer(*c.deal);
+        EXPECT_EQ(out.text(), c.text) << c.format;
+    }
+}
+
+TEST(DealPrintQueue, FlushPrintsInOrderOfArrival) {
+    std::vector<std::string> printed;
+    DealPrintQueue queue;
+    queue.setPrinter([&](const kestrin::Hands& d) { printed.push_back(kestrin::cardSetText(d[0], false)); });
+    queue.flush();
+    EXPECT_TRUE(printed.empty());
+    queue.push(deal("A...", "", "", ""));
+    queue.push(deal("K...", "", "", ""));
+    queue.flush();
+    queue.push(deal("Q...", "", "", ""));
+    queue.flush();
+    EXPECT_EQ(printed, (std::vector<std::string>{"A...", "K...", "Q..."}));
+}
+
+TEST(DealPrintQueue, DestructorPrintsWhatIsPending) {
+    std::vector<std::string> printed;
+    {
+        DealPrintQueue queue;
+        queue.setPrinter([&](const kestrin::Hands& d) { printed.push_back(kestrin::cardSetText(d[0], false)); });
+        queue.push(deal("A...", "", "", ""));
+        queue.push(deal("K...", "", "", ""));
+    }
+    EXPECT_EQ(printed, (std::vector<std::string>{"A...", "K..."}));
+}
+
+TEST(DealPrintQueue, AThreadFindingThePrinterBusyLeavesItsDeal) {
+    std::vector<std::string> printed;
+    DealPrintQueue queue;
+    bool nested = false;
+    queue.setPrinter([&](const kestrin::Hands& d) {
+        printed.push_back(kestrin::cardSetText(d[0], false));
+        if (nested) return;
+        nested = true;
+        // Another worker accepts a deal while this one is printing.
+        std::thread other([&] {
+            queue.push(deal("J...", "", "", ""));
+            queue.flush();
+        });
+        other.join();
+    });
+    queue.push(deal("A...", "", "", ""));
+    queue.flush();
+    EXPECT_EQ(printed, (std::vector<std::string>{"A..."}));
+    queue.flush();
+    EXPECT_EQ(printed, (std::vector<std::string>{"A...", "J..."}));
+}
+
+TEST(DealPrintQueue, EmptyPrinterThrows) {
+    DealPrintQueue queue;
+    queue.push(deal("A...", "", "", ""));
+    EXPECT_THROW(queue.flush(), std::bad_function_call);
+}
+
+TEST(DealPrintQueue, ManyThreadsPrintEveryDealOnce) {
+    constexpr int threads = 8;
+    constexpr int perThread = 500;
+    std::vector<std::uint64_t> printed;
+    std::atomic<int> printing{0};
+    bool overlapped = false;
+    DealPrintQueue queue;
+    queue.setPrinter([&](const kestrin::Hands& d) {
+        if (printing.fetch_add(1) != 0) overlapped = true;
+        printed.push_back(d[0]);
+        printing.fetch_sub(1);
+    });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i) {
+                kestrin::Hands d{};
+                d[0] = static_cast<std::uint64_t>(t) << 32 | static_cast<std::uint64_t>(i);
+                queue.push(d);
+                queue.flush();
+            }
+        });
+    for (std::thread& w : workers) w.join();
+    queue.flush();
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(printed.size(), static_cast<size_t>(threads * perThread));
+    EXPECT_EQ(std::set<std::uint64_t>(printed.begin(), printed.end()).size(), printed.size());
+    // Each thread's deals keep their order.
+    std::vector<int> next(threads, 0);
+    for (std::uint64_t v : printed) {
+        const int t = static_cast<int>(v >> 32);
+        EXPECT_EQ(static_cast<int>(v & 0xffffffff), next[t]++);
+    }
+}
+
+TEST(DealPrintQueue, ScriptTextGoesOutWhole) {
+    CapturedOutput out;
+    DealPrintQueue queue;
+    queue.writeText("hello\n", 6);
+    queue.writeText("a\0b\n", 4);
+    EXPECT_EQ(out.text(), std::string("hello\na\0b\n", 10));
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// Runs the built program as a user would and checks its output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kestrin/hand_notation.h"
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quoted(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string programPath() {
+    const char* dir = std::getenv("KESTRIN_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/bin/shufflon";
+}
+
+Result shufflon(const std::vector<std::string>& args, const std::string& env = "LANGUAGE= LANG=C LC_ALL=") {
+    const std::string base = ::testing::TempDir() + "shufflon_program_test";
+    std::string command = "env " + env + " " + quoted(programPath());
+    for (const std::string& a : args) command += " " + quoted(a);
+    command += " >" + base + ".out 2>" + base + ".err </dev/null";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(base + ".out"), readFile(base + ".err")};
+}
+
+std::string script(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + "shufflon_" + name + ".lua";
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+const std::regex kSummary(
+    R"(Number of hands dealt: (\d+)\. CPU time usage \[sec\]: \d+\.\d\d \(x(\d+) (thread|threads)\)\.)");
+
+// The last line is the summary; returns D and checks T.
+unsigned long long summaryDeals(const std::string& out, int threads) {
+    const std::vector<std::string> lines = linesOf(out);
+    std::smatch m;
+    if (lines.empty() || !std::regex_match(lines.back(), m, kSummary)) {
+        ADD_FAILURE() << "no summary in:\n" << out;
+        return 0;
+    }
+    EXPECT_EQ(std::stoi(m[2]), threads) << lines.back();
+    EXPECT_EQ(m[3], threads == 1 ? "thread" : "threads") << lines.back();
+    return std::stoull(m[1]);
+}
+
+std::string withoutSummary(const std::string& out) {
+    const size_t end = out.rfind("Number of hands dealt:");
+    return end == std::string::npos ? out : out.substr(0, end);
+}
+
+const std::vector<std::string> kFixedDeal = {"-N", "AKQJ.T98.765.432", "-E", "T98.765.432.AKQJ",
+                                             "-S", "765.432.AKQJ.T98", "-W", "432.AKQJ.T98.765"};
+
+std::vector<std::string> fixedDealArgs(std::vector<std::string> more) {
+    std::vector<std::string> args = kFixedDeal;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST(ShufflonProgram, PrintsEveryFormatByteForByte) {
+    struct Case {
+        const char* format;
+        const char* deal;
+    };
+    const Case cases[] = {
+        {"none", ""},
+        {"NESW", "AKQJ.T98.765.432 T98.765.432.AKQJ 765.432.AKQJ.T98 432.AKQJ.T98.765\n"},
+        {"PBN", "N:AKQJ.T98.765.432 T98.765.432.AKQJ 765.432.AKQJ.T98 432.AKQJ.T98.765\n"},
+        {"short",
+         "           AKQJ.T98.765.432\n432.AKQJ.T98.765      T98.765.432.AKQJ\n           765.432.AKQJ.T98\n\n"},
+        {"full",
+         "         AKQJ\n         T98\n         765\n         432\n"
+         "432               T98\nAKQJ              765\nT98               432\n765               AKQJ\n"
+         "         765\n         432\n         AKQJ\n         T98\n\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = shufflon(fixedDealArgs({"-j", "1", "-n", "3", "-f", c.format}));
+        EXPECT_EQ(r.status, 0) << c.format << r.err;
+        EXPECT_EQ(r.err, "") << c.format;
+        EXPECT_EQ(withoutSummary(r.out), std::string(c.deal) + c.deal + c.deal) << c.format;
+        EXPECT_EQ(summaryDeals(r.out, 1), 3u) << c.format;
+    }
+}
+
+TEST(ShufflonProgram, DefaultsToTenShortDeals) {
+    const Result r = shufflon({"-j", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 41u) << r.out;
+    const std::regex handText(R"([AKQJT2-9]*\.[AKQJT2-9]*\.[AKQJT2-9]*\.[AKQJT2-9]*)");
+    for (int d = 0; d < 10; ++d) {
+        EXPECT_TRUE(std::regex_match(lines[4 * d], std::regex(" {11}[^ ].*"))) << lines[4 * d];
+        EXPECT_EQ(lines[4 * d + 3], "");
+    }
+    EXPECT_EQ(summaryDeals(r.out, 1), 10u);
+}
+
+TEST(ShufflonProgram, ManyThreadsPrintExactlyTheDealsWanted) {
+    const std::string counter = script("counter", "function stats() count('accepted', 1) end");
+    const Result r = shufflon({"-j", "8", "-n", "1000", "-f", "NESW", counter});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 1002u);
+    std::set<std::string> distinct;
+    for (size_t i = 0; i < 1000; ++i) {
+        std::istringstream words(lines[i]);
+        kestrin::Hands deal{};
+        std::string word;
+        int seat = 0;
+        for (; seat < 4 && words >> word; ++seat) kestrin::parseCardSet(deal[seat], word, 0, true, false);
+        ASSERT_EQ(seat, 4) << lines[i];
+        EXPECT_TRUE(words.eof() || !(words >> word)) << lines[i];
+        EXPECT_NO_THROW(deal.validate()) << lines[i];
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(kestrin::cardCount(deal[s]), 13) << lines[i];
+        distinct.insert(lines[i]);
+    }
+    EXPECT_GT(distinct.size(), 990u);  // the workers' seeds differ
+    EXPECT_EQ(lines[1000], "accepted: 1000 / 1000 = 1   min: 1  max: 1  sdev: 0 est. 0");
+    const unsigned long long dealt = summaryDeals(r.out, 8);
+    EXPECT_GE(dealt, 1000u);
+    EXPECT_LE(dealt, 1007u);
+}
+
+TEST(ShufflonProgram, ScriptPrintNeverLandsInsideADeal) {
+    const std::string chatty = script("chatty", "function stats() print('accepted', N:hcp()) end");
+    const Result r = shufflon({"-j", "8", "-n", "400", "-f", "short", chatty});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out);
+    const std::regex printed(R"(accepted\t\d+)");
+    const std::regex handLine(R"( {11}\S+)");
+    int prints = 0, deals = 0;
+    for (size_t i = 0; i + 1 < lines.size();) {
+        if (std::regex_match(lines[i], printed)) {
+            ++prints;
+            ++i;
+            continue;
+        }
+        ASSERT_LE(i + 4, lines.size() - 1) << "cut deal at line " << i;
+        EXPECT_TRUE(std::regex_match(lines[i], handLine)) << "line " << i << ": " << lines[i];
+        EXPECT_TRUE(std::regex_match(lines[i + 2], handLine)) << "line " << i + 2 << ": " << lines[i + 2];
+        EXPECT_EQ(lines[i + 3], "") << "line " << i + 3;
+        ++deals;
+        i += 4;
+    }
+    EXPECT_EQ(prints, 400);
+    EXPECT_EQ(deals, 400);
+}
+
+TEST(ShufflonProgram, WritesStatisticsSortedByName) {
+    const std::string s = script("stats", "i = 0\nfunction stats() i = i + 1\n"
+                                          "count('v', i); count('Zeta', 0.1); count('alpha'); count('b', i > 1) end");
+    const Result r = shufflon({"-j", "1", "-n", "3", "-f", "none", s});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(withoutSummary(r.out),
+              "Zeta: 0.3 / 3 = 0.1   min: 0.1  max: 0.1  sdev: 0 est. 0\n"
+              "alpha: no values\n"
+              "b: 2 / 3 = 0.666667   min: 0  max: 1  sdev: 0.471405 est. 0.57735\n"
+              "v: 6 / 3 = 2   min: 1  max: 3  sdev: 0.816497 est. 1\n");
+    EXPECT_EQ(summaryDeals(r.out, 1), 3u);
+}
+
+TEST(ShufflonProgram, CountsEveryDealtDeal) {
+    const std::string picky = script("picky", "function filter() return 0.25 end");
+    const Result r = shufflon({"-j", "1", "-n", "400", "-f", "none", picky});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const unsigned long long dealt = summaryDeals(r.out, 1);
+    EXPECT_GT(dealt, 1300u);
+    EXPECT_LT(dealt, 1900u);
+
+    const Result none = shufflon({"-j", "2", "-n", "0"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(summaryDeals(none.out, 2), 0u);
+    EXPECT_EQ(withoutSummary(none.out), "");
+}
+
+TEST(ShufflonProgram, ConfOverridesTheCommandLine) {
+    const std::string s = script("conf", "conf = {num = 2, format = 'NESW', jobs = 1,\n"
+                                         "  N = 'AKQJ.T98.765.432', E = 'T98.765.432.AKQJ',\n"
+                                         "  S = '765.432.AKQJ.T98', W = '432.AKQJ.T98.765'}");
+    const Result r = shufflon({"-n", "5", "-f", "PBN", s});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(withoutSummary(r.out), "AKQJ.T98.765.432 T98.765.432.AKQJ 765.432.AKQJ.T98 432.AKQJ.T98.765\n"
+                                     "AKQJ.T98.765.432 T98.765.432.AKQJ 765.432.AKQJ.T98 432.AKQJ.T98.765\n");
+    EXPECT_EQ(summaryDeals(r.out, 1), 2u);
+}
+
+TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string missing = ::testing::TempDir() + "shufflon_missing.lua";
+    const Case cases[] = {
+        {{"-N", "AK.QJ.T9.8765", "-S", "AK..."}, "error: Following cards are in more than one hand: AK...\n"},
+        {{"-n", "-1"}, "error: Number of hands must be between 0 and 2147483647.\n"},
+        {{"-n", "99999999999"}, "error: Number of hands must be between 0 and 2147483647.\n"},
+        {{missing}, "Error while executing script from file \"" + missing + "\":\ncannot open " + missing +
+                        ": No such file or directory\n"},
+        {{script("badformat", "conf = {format = 'pbn'}")}, "\"pbn\" is not valid name of print format.\n"},
+        {{script("negative", "conf = {num = -1}")}, "Error in configuration: \"num\" can't be negative.\n"},
+        {{script("huge", "conf = {num = 1e12}")}, "Error in configuration: \"num\" is out of range.\n"},
+        {{script("seven", "conf = 7")},
+         "Error while reading configuration from lua script: \"conf\" must be a table or function that "
+         "returns a table.\n"},
+        {{script("conffails", "conf = function() error('conf failed', 0) end")}, "conf failed\n"},
+        {{"-j", "3", script("filterfails", "function filter() error('filter failed', 0) end")}, "filter failed\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = shufflon(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+        EXPECT_EQ(r.out.find("Number of hands dealt"), std::string::npos) << c.args[0];
+    }
+}
+
+TEST(ShufflonProgram, AFailingStatsKeepsTheDealsBeforeIt) {
+    const std::string s = script("fifth", "n = 0\nfunction stats() n = n + 1\n"
+                                          "if n == 5 then error('fifth deal', 0) end end");
+    const Result r = shufflon(fixedDealArgs({"-j", "1", "-f", "NESW", s}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "fifth deal\n");
+    EXPECT_EQ(linesOf(r.out).size(), 4u) << r.out;
+}
+
+TEST(ShufflonProgram, ParserHandlesItsOwnOptions) {
+    const Result version = shufflon({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("13.11.0"), std::string::npos) << version.out;
+
+    const Result help = shufflon({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* text : {"Vandrell Tallyhand dealer", "--jobs", "--num", "--north", "--east", "--south",
+                             "--west", "--format", "none|NESW|short|full|PBN", "Files with lua scripts.",
+                             "<cards>", "<number of hands>", "--ignore_rest"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-f", "pbn"}, {"-n"}, {"-j", "x"},
+                                                 {"--colour"}, {"-n", "1.5"}}) {
+        const Result r = shufflon(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("PARSE ERROR"), std::string::npos) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+}
+
+TEST(ShufflonProgram, SpeaksPolish) {
+    const std::string polish = "LANG=C.UTF-8 LANGUAGE=pl LC_ALL=";
+    const Result r = shufflon(fixedDealArgs({"-j", "2", "-n", "1", "-f", "none"}), polish);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(R"(Liczba rozdanych rąk: \d+\. Zużyty czas procesora \[s\]: )"
+                                                   R"(\d+\.\d\d \(x2 wątki\)\.\n)")))
+        << r.out;
+
+    const Result five = shufflon({"-j", "5", "-n", "0"}, polish);
+    EXPECT_NE(five.out.find("(x5 wątków)."), std::string::npos) << five.out;
+
+    const Result conf = shufflon({script("plconf", "conf = {num = -1}")}, polish);
+    EXPECT_EQ(conf.status, 1);
+    EXPECT_EQ(conf.err, "Błąd w konfiguracji: \"num\" nie może być ujemne.\n");
+
+    const Result help = shufflon({"--help"}, polish);
+    EXPECT_NE(help.out.find("Pliki ze skryptami lua."), std::string::npos) << help.out;
+}
+
+}  // namespace
