@@ -9,6 +9,7 @@
 
 #include "dealer/deal_print_queue.h"
 #include "dealer/deal_printers.h"
+#include "dealer/dealer_config.h"
 #include "kestrin/hand_notation.h"
 
 namespace {

@@ -103,7 +103,9 @@ TEST(Statistic, CompensatedSumDoesNotDrift) {
     const double exact = n / 10.0;
     EXPECT_NEAR(s.sum, exact, exact * 4e-16) << n << " values";
     EXPECT_NEAR(s.sumSquares, n / 100.0, n / 100.0 * 4e-16);
-    if (n >= 1000000) EXPECT_GT(std::abs(plain - exact), exact * 1e-12);
+    if (n >= 1000000) {
+        EXPECT_GT(std::abs(plain - exact), exact * 1e-12);  // what plain summation drifts
+    }
 }
 
 }  // namespace

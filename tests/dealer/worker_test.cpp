@@ -20,8 +20,8 @@ std::string scriptFile(const std::string& name, const std::string& text) {
 }
 
 // One worker over scripts, with its shared objects.
-struct Run {
-    explicit Run(std::vector<std::string> scripts, int deals = 10) : remaining(deals) {
+struct WorkerRun {
+    explicit WorkerRun(std::vector<std::string> scripts, int deals = 10) : remaining(deals) {
         config.num = static_cast<unsigned int>(deals);
         config.scriptFileNames = std::move(scripts);
         config.printer = printNone;
@@ -51,7 +51,7 @@ struct Run {
 };
 
 TEST(Worker, WithoutScriptsEveryDealIsAccepted) {
-    Run run({}, 7);
+    WorkerRun run({}, 7);
     (*run)();
     EXPECT_EQ(run.printed.size(), 7u);
     EXPECT_EQ(run->dealt(), 7u);
@@ -67,7 +67,7 @@ TEST(Worker, WithoutScriptsEveryDealIsAccepted) {
 }
 
 TEST(Worker, StatsRunsOncePerWantedDeal) {
-    Run run({scriptFile("stats", "calls = 0\nfunction stats() calls = calls + 1; count('n', 1) end")}, 25);
+    WorkerRun run({scriptFile("stats", "calls = 0\nfunction stats() calls = calls + 1; count('n', 1) end")}, 25);
     (*run)();
     EXPECT_EQ(run.eval("calls"), "25");
     EXPECT_EQ(run->statistics().at("n").count, 25u);
@@ -86,7 +86,7 @@ TEST(Worker, FilterAnswersDecideAcceptance) {
         {"return '0x10'", true},
     };
     for (const Case& c : cases) {
-        Run run({scriptFile("answer", std::string("function filter() ") + c.filter + " end")});
+        WorkerRun run({scriptFile("answer", std::string("function filter() ") + c.filter + " end")});
         for (int i = 0; i < 20; ++i) {
             EXPECT_EQ(run->callFilter(), c.accepted) << c.filter;
             EXPECT_EQ(lua_gettop(run->luaState()), 0) << c.filter;
@@ -95,7 +95,7 @@ TEST(Worker, FilterAnswersDecideAcceptance) {
 }
 
 TEST(Worker, AWeightIsAChanceOfAcceptance) {
-    Run run({scriptFile("quarter", "function filter() return 0.25 end")});
+    WorkerRun run({scriptFile("quarter", "function filter() return 0.25 end")});
     const int tries = testing_support::scaled(20000);
     int accepted = 0;
     for (int i = 0; i < tries; ++i) accepted += run->callFilter();
@@ -116,7 +116,7 @@ TEST(Worker, ScriptErrorsStopEveryWorker) {
         {"function stats() count('x', 'abc') end", "bad argument #2 to 'count' (number expected, got string)"},
     };
     for (const Case& c : cases) {
-        Run run({scriptFile("error", c.script)}, 10);
+        WorkerRun run({scriptFile("error", c.script)}, 10);
         try {
             (*run)();
             ADD_FAILURE() << "no error from " << c.script;
@@ -126,13 +126,13 @@ TEST(Worker, ScriptErrorsStopEveryWorker) {
         EXPECT_EQ(run.remaining.load(), 0) << c.script;
         EXPECT_EQ(lua_gettop(run->luaState()), 0) << c.script;
     }
-    Run fifth({scriptFile("fifth", cases[2].script)}, 10);
+    WorkerRun fifth({scriptFile("fifth", cases[2].script)}, 10);
     EXPECT_THROW((*fifth)(), std::runtime_error);
     EXPECT_EQ(fifth.printed.size(), 4u);
 }
 
 TEST(Worker, CountAddsItsValues) {
-    Run run({scriptFile("count", "count('empty')\ncount('mixed', true, false, nil, 2)\n"
+    WorkerRun run({scriptFile("count", "count('empty')\ncount('mixed', true, false, nil, 2)\n"
                                  "count(7, '1.5', 0.5)\ncount('mixed', 4)")});
     const auto& stats = run->statistics();
     ASSERT_EQ(stats.size(), 3u);
@@ -147,7 +147,7 @@ TEST(Worker, CountAddsItsValues) {
 TEST(Worker, ScriptFileErrorsNameTheFile) {
     const std::string missing = ::testing::TempDir() + "worker_test_missing.lua";
     try {
-        Run run({missing});
+        WorkerRun run({missing});
         ADD_FAILURE() << "missing script accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Error while executing script from file \"" + missing +
@@ -155,14 +155,14 @@ TEST(Worker, ScriptFileErrorsNameTheFile) {
     }
     const std::string broken = scriptFile("broken", "function filter(\n");
     try {
-        Run run({scriptFile("fine", "x = 1"), broken});
+        WorkerRun run({scriptFile("fine", "x = 1"), broken});
         ADD_FAILURE() << "syntax error accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Error while executing script from file \"" + broken + "\":\n", 0), 0u)
             << e.what();
     }
     try {
-        Run run({scriptFile("raises", "error({})")});
+        WorkerRun run({scriptFile("raises", "error({})")});
         ADD_FAILURE() << "error accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).back(), '\n') << e.what();
@@ -172,7 +172,7 @@ TEST(Worker, ScriptFileErrorsNameTheFile) {
 TEST(Worker, HandsSurviveRebinding) {
     // Without the worker's own reference the collector would free the
     // blocks it writes into (the sanitizer build catches that).
-    Run run({scriptFile("rebind", "function filter() keep = N; N = nil; E = {}; S = 1; W = nil;\n"
+    WorkerRun run({scriptFile("rebind", "function filter() keep = N; N = nil; E = {}; S = 1; W = nil;\n"
                                   "collectgarbage(); return true end")},
             50);
     (*run)();
@@ -182,7 +182,7 @@ TEST(Worker, HandsSurviveRebinding) {
 }
 
 TEST(Worker, KeptReferencesSeeTheLatestDeal) {
-    Run run({scriptFile("keep", "seen = {}\nfunction filter() seen.north = N; return true end\n"
+    WorkerRun run({scriptFile("keep", "seen = {}\nfunction filter() seen.north = N; return true end\n"
                                 "function stats() count('hcp', N:hcp()) end")},
             5);
     (*run)();
@@ -195,14 +195,14 @@ TEST(Worker, PrintGoesToStandardOutput) {
     std::ostringstream captured;
     std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
     {
-        Run run({scriptFile("print", "print('a', 1, nil, true)\nprint()")});
+        WorkerRun run({scriptFile("print", "print('a', 1, nil, true)\nprint()")});
     }
     std::cout.rdbuf(old);
     EXPECT_EQ(captured.str(), "a\t1\tnil\ttrue\n\n");
 }
 
 TEST(Worker, SameSeedSameDeals) {
-    Run a({}, 5), b({}, 5);
+    WorkerRun a({}, 5), b({}, 5);
     (*a)();
     (*b)();
     ASSERT_EQ(a.printed.size(), 5u);
