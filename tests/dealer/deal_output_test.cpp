@@ -102,10 +102,10 @@ TEST(DealPrintQueue, FlushPrintsInOrderOfArrival) {
     queue.setPrinter([&](const kestrin::Hands& d) { printed.push_back(kestrin::cardSetText(d[0], false)); });
     queue.flush();
     EXPECT_TRUE(printed.empty());
-    queue.push(deal("A...", "", "", ""));
-    queue.push(deal("K...", "", "", ""));
+    queue.push(deal("A...", "...", "...", "..."));
+    queue.push(deal("K...", "...", "...", "..."));
     queue.flush();
-    queue.push(deal("Q...", "", "", ""));
+    queue.push(deal("Q...", "...", "...", "..."));
     queue.flush();
     EXPECT_EQ(printed, (std::vector<std::string>{"A...", "K...", "Q..."}));
 }
@@ -115,8 +115,8 @@ TEST(DealPrintQueue, DestructorPrintsWhatIsPending) {
     {
         DealPrintQueue queue;
         queue.setPrinter([&](const kestrin::Hands& d) { printed.push_back(kestrin::cardSetText(d[0], false)); });
-        queue.push(deal("A...", "", "", ""));
-        queue.push(deal("K...", "", "", ""));
+        queue.push(deal("A...", "...", "...", "..."));
+        queue.push(deal("K...", "...", "...", "..."));
     }
     EXPECT_EQ(printed, (std::vector<std::string>{"A...", "K..."}));
 }
@@ -131,12 +131,12 @@ TEST(DealPrintQueue, AThreadFindingThePrinterBusyLeavesItsDeal) {
         nested = true;
         // Another worker accepts a deal while this one is printing.
         std::thread other([&] {
-            queue.push(deal("J...", "", "", ""));
+            queue.push(deal("J...", "...", "...", "..."));
             queue.flush();
         });
         other.join();
     });
-    queue.push(deal("A...", "", "", ""));
+    queue.push(deal("A...", "...", "...", "..."));
     queue.flush();
     EXPECT_EQ(printed, (std::vector<std::string>{"A..."}));
     queue.flush();
@@ -145,7 +145,7 @@ TEST(DealPrintQueue, AThreadFindingThePrinterBusyLeavesItsDeal) {
 
 TEST(DealPrintQueue, EmptyPrinterThrows) {
     DealPrintQueue queue;
-    queue.push(deal("A...", "", "", ""));
+    queue.push(deal("A...", "...", "...", "..."));
     EXPECT_THROW(queue.flush(), std::bad_function_call);
 }
 

@@ -186,10 +186,10 @@ TEST(ReadConfiguration, AppliesTheTable) {
 }
 
 TEST(ReadConfiguration, FixedHandsReplaceTheCommandLineSeatBySeat) {
-    LuaChunk lua("conf = {N = 'AKQ...', S = 'JT9...'}");
+    LuaChunk lua("conf = {N = 'AK...', S = 'JT9...'}");
     DealerConfig config = commandLineConfig();
     ASSERT_TRUE(readConfiguration(config, lua.state()));
-    EXPECT_EQ(config.hands[0], hand("AKQ..."));
+    EXPECT_EQ(config.hands[0], hand("AK..."));
     EXPECT_EQ(config.hands[1], hand("Q..."));
     EXPECT_EQ(config.hands[2], hand("JT9..."));
     EXPECT_EQ(config.hands[3], hand("...A"));

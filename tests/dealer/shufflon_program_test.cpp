@@ -120,7 +120,6 @@ TEST(ShufflonProgram, DefaultsToTenShortDeals) {
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_EQ(lines.size(), 41u) << r.out;
-    const std::regex handText(R"([AKQJT2-9]*\.[AKQJT2-9]*\.[AKQJT2-9]*\.[AKQJT2-9]*)");
     for (int d = 0; d < 10; ++d) {
         EXPECT_TRUE(std::regex_match(lines[4 * d], std::regex(" {11}[^ ].*"))) << lines[4 * d];
         EXPECT_EQ(lines[4 * d + 3], "");
@@ -268,7 +267,7 @@ TEST(ShufflonProgram, ParserHandlesItsOwnOptions) {
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 
     for (const std::vector<std::string>& args : {std::vector<std::string>{"-f", "pbn"}, {"-n"}, {"-j", "x"},
-                                                 {"--colour"}, {"-n", "1.5"}}) {
+                                                 {"-n", "1.5"}, {"-N"}}) {
         const Result r = shufflon(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("PARSE ERROR"), std::string::npos) << args[0] << ": " << r.err;

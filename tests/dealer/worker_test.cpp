@@ -172,7 +172,7 @@ TEST(Worker, ScriptFileErrorsNameTheFile) {
 TEST(Worker, HandsSurviveRebinding) {
     // Without the worker's own reference the collector would free the
     // blocks it writes into (the sanitizer build catches that).
-    WorkerRun run({scriptFile("rebind", "function filter() keep = N; N = nil; E = {}; S = 1; W = nil;\n"
+    WorkerRun run({scriptFile("rebind", "function filter() keep = keep or N; N = nil; E = {}; S = 1; W = nil;\n"
                                   "collectgarbage(); return true end")},
             50);
     (*run)();
