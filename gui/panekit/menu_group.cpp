@@ -22,8 +22,10 @@ MenuGroup::MenuGroup(Fl_Group* parent, const char* caption, bool captionOnTop)
     : Fl_Group(0, margin, 0, groupHeight, caption),
       menuBar(margin, margin + margin, 0, barHeight) {
     end();
+    resizable(nullptr);
     labelfont(labelfont() | FL_ITALIC);
-    size(w(), labelsize() + captionRoom);
+    // Fl_Widget::resize: the group's own resize would scale the bar too.
+    Fl_Widget::resize(x(), y(), w(), labelsize() + captionRoom);
     box(FL_BORDER_BOX);
     if (captionOnTop) {
         align(FL_ALIGN_INSIDE | FL_ALIGN_TOP);
@@ -34,7 +36,21 @@ MenuGroup::MenuGroup(Fl_Group* parent, const char* caption, bool captionOnTop)
     if (parent) parent->add(this);
 }
 
-MenuGroup::~MenuGroup() { remove(menuBar); }
+// The bar frees every item text it holds: give the icon items their own
+// strings back first.
+MenuGroup::~MenuGroup() {
+    for (Fl_Multi_Label& both : iconLabels_) {
+        const int size = menuBar.size();
+        for (int i = 0; i < size; ++i) {
+            Fl_Menu_Item* item = const_cast<Fl_Menu_Item*>(menuBar.menu()) + i;
+            if (item->text == reinterpret_cast<const char*>(&both)) {
+                item->text = both.labelb;
+                item->labeltype(FL_NORMAL_LABEL);
+            }
+        }
+    }
+    remove(menuBar);
+}
 
 const Fl_Menu_Item* MenuGroup::addItem(const char* path, int shortcut, Fl_Callback* callback,
                                        void* userData) {
@@ -64,7 +80,7 @@ int MenuGroup::fitWidth() {
     for (const Fl_Menu_Item* item = menuBar.menu(); item && item->text; item = item->next())
         right += item->measure(nullptr, &menuBar) + itemPadding;
     menuBar.size(right, menuBar.h());
-    size(right + groupSlack, h());
+    Fl_Widget::resize(x(), y(), right + groupSlack, h());
     return w();
 }
 
@@ -72,5 +88,5 @@ MenuWithGroups::MenuWithGroups(int x, int y, int w) : Fl_Pack(x, y, w, groupHeig
     end();
     type(Fl_Pack::HORIZONTAL);
     spacing(rowSpacing);
-    size(w, labelsize() + rowCaptionRoom);
+    Fl_Widget::resize(x, y, w, labelsize() + rowCaptionRoom);
 }
