@@ -76,9 +76,7 @@ public:
     void dealInto(kestrin::DDSolver& solver, std::mt19937_64& rng) const;
     void dealIntoAt(kestrin::DDSolver& solver, std::mt19937_64& rng, std::int8_t k) const;
     void dealFromHands(kestrin::DDSolver& solver, const kestrin::Hands& hands, std::mt19937_64& rng) const;
-    // Adds played cards [first, end) to their players' hands in words,
-    // laid out as seat x 4 + suit 16-bit suit words (a Hands seen as words).
-    void returnPlayedCards(std::uint16_t* words, int first, int end) const;
+    // Adds played cards [first, end) to their players' hands.
     void returnPlayedCards(kestrin::Hands& hands, int first, int end) const;
     // A random problem with k cards in dummy and declarer (no card played).
     void randomize(std::mt19937_64& rng, int k);

@@ -12,5 +12,7 @@ bool ThreadSaftyTimer::keepGoing() {
     // A failed clock reading (negative) must end the calculation: otherwise
     // -1 stays below every deadline and the loop never stops.
     if (!(now >= 0)) return false;
-    return now < deadline;  // false for an unordered comparison too
+    // Compared as the deadline is stored, so that a reading equal to the
+    // one the deadline was built from is not below it.
+    return static_cast<double>(now) < deadline;  // false when unordered
 }
