@@ -45,3 +45,49 @@ inline void play(SingleDummyProblem& problem, std::initializer_list<const char*>
 }
 
 }  // namespace fixtures
+
+#include <random>
+#include <vector>
+
+#include "kestrin/dd_solver.h"
+
+namespace fixtures {
+
+// Plays `cards` random legal cards on the problem.
+inline void playRandomly(SingleDummyProblem& p, std::mt19937_64& rng, int cards) {
+    for (int i = 0; i < cards; ++i) {
+        const int seat = p.seatOnPlay();
+        std::vector<std::uint32_t> legal;
+        const kestrin::CardSet possible = p.possibleCards(seat);
+        for (int s = 0; s < 4; ++s) {
+            if (!p.canPlaySuit(s)) continue;
+            for (unsigned m = kestrin::suitOf(possible, s); m; m &= m - 1)
+                legal.push_back(kestrin::packCard(s, kestrin::lowestRank(m)));
+        }
+        if (legal.empty()) return;
+        p.playCard(legal[rng() % legal.size()]);
+    }
+}
+
+// The solver's position fields, for comparing two loads.
+struct Position {
+    kestrin::Hands prepared;
+    kestrin::CardSet remaining;
+    std::uint64_t key;
+    int cardsLeft;
+    int trump;
+
+    explicit Position(const kestrin::DDSolver& s)
+        : prepared(s.hands.hands), remaining(s.remaining), key(s.suitLengthKey), cardsLeft(s.cardsLeft),
+          trump(s.trump) {}
+    bool samePlay(const Position& o) const {
+        return remaining == o.remaining && key == o.key && cardsLeft == o.cardsLeft && trump == o.trump;
+    }
+    bool operator==(const Position& o) const {
+        for (int p = 0; p < 4; ++p)
+            if (prepared[p] != o.prepared[p]) return false;
+        return samePlay(o);
+    }
+};
+
+}  // namespace fixtures
