@@ -125,19 +125,27 @@ kestrin::Hands Worker::currentDeal() const {
 
 void Worker::operator()() {
     const FixedCardsDealer& fixed = *dealer.dealer;
-    while (remaining->load(std::memory_order_relaxed) > 0) {
-        fixed.deal(*hands[0], *hands[1], *hands[2], *hands[3], dealer.engine);
-        ++dealtCount;
-        if (callFilter()) {
-            const int old = remaining->fetch_sub(1);
-            if (old > 0) {
-                callStats();
-                queue->push(currentDeal());
-                queue->flush();
+    try {
+        while (remaining->load(std::memory_order_relaxed) > 0) {
+            fixed.deal(*hands[0], *hands[1], *hands[2], *hands[3], dealer.engine);
+            ++dealtCount;
+            if (callFilter()) {
+                const int old = remaining->fetch_sub(1);
+                if (old > 0) {
+                    callStats();
+                    queue->push(currentDeal());
+                    queue->flush();
+                }
+                // old <= 0: another worker took the last wanted deal first.
             }
-            // old <= 0: another worker took the last wanted deal first.
+            extensions.endDeal();
         }
+    } catch (...) {
+        // Whatever failed here (a script, the queue, memory), the run is
+        // over: no other worker may keep dealing for it.
+        remaining->store(0);
         extensions.endDeal();
+        throw;
     }
 }
 

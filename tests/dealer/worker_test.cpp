@@ -131,6 +131,13 @@ TEST(Worker, ScriptErrorsStopEveryWorker) {
     EXPECT_EQ(fifth.printed.size(), 4u);
 }
 
+TEST(Worker, AnyFailureStopsEveryWorker) {
+    WorkerRun run({}, 10);
+    run.queue.setPrinter(DealPrintQueue::Printer{});
+    EXPECT_THROW((*run)(), std::bad_function_call);
+    EXPECT_EQ(run.remaining.load(), 0);
+}
+
 TEST(Worker, CountAddsItsValues) {
     WorkerRun run({scriptFile("count", "count('empty')\ncount('mixed', true, false, nil, 2)\n"
                                  "count(7, '1.5', 0.5)\ncount('mixed', 4)")});
