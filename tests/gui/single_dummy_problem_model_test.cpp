@@ -1,0 +1,266 @@
+#include "gui/single_dummy_problem_model.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/cards_widget.h"
+#include "gui/strain_markup.h"
+#include "kestrin/hand_notation.h"
+
+namespace {
+
+using kestrin::packCard;
+
+// Answers from fixed values and counts what the model asks of it.
+class FakeSolver : public SingleDummySolver {
+public:
+    explicit FakeSolver(const SingleDummyProblem* problem,
+                        std::shared_ptr<CardsDealer::Factory> factory = nullptr)
+        : SingleDummySolver(problem, std::move(factory)) {}
+    std::string name() const override { return "Fake solver"; }
+    std::string samplesText() const override { return "Sample size: " + std::to_string(samples); }
+    std::string cardValueText(std::uint32_t card) const override {
+        return "v" + std::to_string(card & 0xff);
+    }
+    kestrin::CardSet bestCards() const override { return best; }
+    void calculate(TimerBase&) override { ++calculations; }
+    void reset() override { ++resets; }
+
+    kestrin::CardSet best = 0;
+    int calculations = 0;
+    int resets = 0;
+    unsigned samples = 0;
+};
+
+kestrin::CardSet hand(const char* text) {
+    kestrin::CardSet out = 0;
+    kestrin::parseCardSet(out, text, 0, true, false);
+    return out;
+}
+
+std::uint32_t card(int suit, kestrin::RankBit rank) { return packCard(suit, rank); }
+
+// The program's default problem: the left-hand opponent leads.
+struct ModelTest : testing::Test {
+    SingleDummyProblem problem{hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0};
+    FakeSolver solver{&problem};
+    SingleDummyProblemModel model{&problem, &solver};
+
+    std::vector<std::string> rowLabels(int seat, int row) const {
+        std::vector<std::string> labels;
+        for (int i = 0; i < model.cardsInRow(seat, row); ++i)
+            labels.push_back(model.cardView(seat, row, i).label);
+        return labels;
+    }
+};
+
+TEST_F(ModelTest, RowsAreSuitsFromSpadesDown) {
+    const int colours[] = {56, 88, 88, 56};
+    for (int row = 0; row < 4; ++row) {
+        const RowCaption caption = model.rowCaption(1, row);
+        EXPECT_EQ(caption.caption, strainMarkup[3 - row]) << row;
+        EXPECT_EQ(caption.colour, colours[row]) << row;
+        EXPECT_EQ(model.rowCount(row), 4);
+    }
+    EXPECT_EQ(rowLabels(0, 0), (std::vector<std::string>{"9", "8", "7", "6", "5"}));
+    EXPECT_EQ(rowLabels(2, 0), (std::vector<std::string>{"A", "K", "Q", "J", "10"}));
+    EXPECT_EQ(rowLabels(2, 3), (std::vector<std::string>{"3", "2"}));
+    EXPECT_EQ(model.cardAt(0, 3, 1), card(0, kestrin::rankQueen));
+}
+
+TEST_F(ModelTest, DefenderOnPlayShowsEveryCardHeCouldHold) {
+    const int expected[] = {3, 7, 7, 9};  // unknown spades, hearts, diamonds, clubs
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(model.cardsInRow(3, row), expected[row]) << row;
+        EXPECT_EQ(model.cardsInRow(1, row), 0) << row;  // not on play: known cards only
+        for (int i = 0; i < expected[row]; ++i) EXPECT_TRUE(model.cardView(3, row, i).playable);
+    }
+    EXPECT_EQ(rowLabels(3, 0), (std::vector<std::string>{"4", "3", "2"}));
+    EXPECT_FALSE(model.cardView(0, 0, 0).playable);
+    EXPECT_FALSE(model.cardView(2, 0, 0).playable);
+}
+
+TEST_F(ModelTest, CardViewsCarryValuesAndBestOnlyWhenPlayable) {
+    solver.best = kestrin::fullPack;
+    const CardView dummy = model.cardView(0, 0, 0);
+    EXPECT_EQ(dummy.text, "v3");  // every shown card gets its value text
+    EXPECT_FALSE(dummy.best);
+    EXPECT_FALSE(dummy.hidden);
+    EXPECT_TRUE(model.cardView(3, 0, 0).best);
+    solver.best = kestrin::cardSetOf(kestrin::unpackCard(card(3, 0x0004)));  // the spade four
+    EXPECT_TRUE(model.cardView(3, 0, 0).best);
+    EXPECT_FALSE(model.cardView(3, 0, 1).best);
+}
+
+TEST_F(ModelTest, NoProblemShowsNothing) {
+    SingleDummyProblemModel empty(nullptr, nullptr);
+    EXPECT_EQ(empty.rowCount(0), 0);
+    EXPECT_FALSE(empty.hasCard(0));
+    EXPECT_EQ(empty.text(), "");
+    empty.undoCard();
+}
+
+// Records the order in which the views are told.
+struct ViewLog : CardsModelListener {
+    std::vector<std::string> calls;
+    void cardsChanged() override { calls.push_back("cards"); }
+};
+
+struct Watch {
+    ViewLog log;
+    tinyslot::connection<TrickModel*> trick;
+    tinyslot::connection<TextModel&> text;
+    struct Note : tinyslot::sconnection<TrickModel*> {
+        std::vector<std::string>* calls;
+        void operator()(TrickModel*) override { calls->push_back("trick"); }
+    };
+    struct TextNote : tinyslot::sconnection<TextModel&> {
+        std::vector<std::string>* calls;
+        void operator()(TextModel&) override { calls->push_back("text"); }
+    };
+    explicit Watch(SingleDummyProblemModel& model) : model(model) {
+        model.addListener(&log);
+        auto* n = new Note;
+        n->calls = &log.calls;
+        trick = model.TrickModel::changed.connect(n);
+        auto* t = new TextNote;
+        t->calls = &log.calls;
+        text = model.TextModel::changed.connect(t);
+    }
+    ~Watch() {
+        model.removeListener(&log);
+        model.TrickModel::changed.disconnect(trick);
+        model.TextModel::changed.disconnect(text);
+    }
+    SingleDummyProblemModel& model;
+};
+
+TEST_F(ModelTest, ClickPlaysResetsCalculatesAndNotifiesInOrder) {
+    Watch watch(model);
+    CardsWidget west(0, 0, 300, 400, &model, 3);
+    model.cardClicked(&west, 1, 0);  // the highest unknown heart: the jack
+    ASSERT_EQ(problem.played.size(), 1u);
+    EXPECT_EQ(kestrin::packCard(problem.played[0]), card(2, kestrin::rankJack));
+    EXPECT_EQ(solver.resets, 1);
+    EXPECT_EQ(solver.calculations, 1);
+    EXPECT_EQ(watch.log.calls, (std::vector<std::string>{"cards", "trick", "text"}));
+}
+
+TEST_F(ModelTest, UndoWithNothingPlayedDoesNothing) {
+    Watch watch(model);
+    model.undoCard();
+    model.undoTrick();
+    model.undoAll();
+    EXPECT_EQ(solver.calculations, 0);
+    EXPECT_EQ(solver.resets, 0);
+    EXPECT_TRUE(watch.log.calls.empty());
+    problem.playCard(card(3, 0x0004));
+    model.undoCard();
+    EXPECT_TRUE(problem.played.empty());
+    EXPECT_EQ(solver.resets, 1);
+    EXPECT_EQ(solver.calculations, 1);
+}
+
+TEST_F(ModelTest, MoreCalculationAddsSamplesWithoutReset) {
+    model.moreCalculation();
+    model.muchMoreCalculation();
+    EXPECT_EQ(solver.calculations, 2);
+    EXPECT_EQ(solver.resets, 0);
+}
+
+// An event handled during the calculation's event pass may replace the
+// estimator; the calculation must use the one in place after it.
+TEST_F(ModelTest, CalculationUsesTheEstimatorInPlaceAfterTheEventPass) {
+    FakeSolver replacement(&problem);
+    static SingleDummyProblemModel* target;
+    static FakeSolver* next;
+    target = &model;
+    next = &replacement;
+    Fl::add_timeout(0.0, [](void*) { target->solver = next; });
+    model.moreCalculation();
+    EXPECT_EQ(solver.calculations, 0);
+    EXPECT_EQ(replacement.calculations, 1);
+    model.solver = &solver;
+}
+
+TEST_F(ModelTest, TrickShowsCardsOfTheTrickInProgressAndTheLastCompleteOne) {
+    for (int p = 0; p < 4; ++p) EXPECT_FALSE(model.hasCard(p));
+    const std::uint32_t plays[] = {card(3, 0x0004), card(3, 0x0080), card(3, 0x0002),
+                                   card(3, kestrin::rankAce)};  // W 4, N 9, E 3, S A
+    const std::vector<std::vector<bool>> shown = {
+        {false, false, false, true},
+        {true, false, false, true},
+        {true, true, false, true},
+        {true, true, true, true},
+    };
+    const int winner[] = {3, 0, 0, 2};
+    for (int k = 0; k < 4; ++k) {
+        problem.playCard(plays[k]);
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(model.hasCard(p), shown[k][p]) << "after card " << k << " position " << p;
+            if (shown[k][p]) EXPECT_EQ(model.cardView(p).best, p == winner[k]) << k << " " << p;
+        }
+    }
+    EXPECT_EQ(model.cardView(2).label, "A");
+    EXPECT_EQ(model.cardView(3).label, "4");
+    EXPECT_EQ(model.cardView(3).text, "@C000;@symbolsafefont;\u2660@n;@n;");
+    problem.playCard(card(2, kestrin::rankQueen));  // declarer leads the next trick
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(model.hasCard(p), p == 2);
+    EXPECT_EQ(model.cardView(2).text, "@CF00;@CF00;@symbolsafefont;\u2665@n;@n;");
+    EXPECT_TRUE(model.cardView(2).best);
+}
+
+struct SummaryCase {
+    int level, trump, doubled;
+    bool vulnerable;
+    int taken;
+    std::string contract, tricks;
+};
+
+TEST_F(ModelTest, SummaryText) {
+    const SummaryCase cases[] = {
+        {0, 4, 0, false, 0, "1NT@n;@Cffe7ba; non-vul", "0@n;, @Cffe7ba;7@n;/@Cffe7ba;13"},
+        {6, 4, 0, false, 0, "7NT@n;@Cffe7ba; non-vul", "0@n;, @Cffe7ba;13@n;/@Cffe7ba;13"},
+        {0, 0, 1, true, 10, "1@C000;@symbolsafefont;\u2663@n;@n;@Cffe7ba;x vul",
+         "10@n;, @Cffe7ba;-3@n;/@Cffe7ba;13"},
+        {3, 2, 2, false, 2, "4@C000;@CF00;@symbolsafefont;\u2665@n;@n;@Cffe7ba;xx non-vul",
+         "2@n;, @Cffe7ba;8@n;/@Cffe7ba;13"},
+    };
+    solver.samples = 12;
+    for (const SummaryCase& c : cases) {
+        problem.level = std::int8_t(c.level);
+        problem.trump = c.trump;
+        problem.doubled = c.doubled;
+        problem.vulnerable = c.vulnerable;
+        problem.tricksTaken = std::int8_t(c.taken);
+        EXPECT_EQ(model.text(), "Contract: @Cffe7ba;" + c.contract +
+                                    "@n;\nTricks taken, needed/left: @Cffe7ba;" + c.tricks +
+                                    "@n;\n\nSolver: @Cffe7ba;Fake solver\n"
+                                    "Probability estimator: none\nSample size: 12")
+            << c.contract;
+    }
+}
+
+TEST_F(ModelTest, TricksLeftCountATrickInProgress) {
+    problem.playCard(card(3, 0x0004));
+    const std::string text = model.text();
+    EXPECT_NE(text.find("/@Cffe7ba;13@n;"), std::string::npos) << text;
+}
+
+TEST(EstimatorName, ByFactoryKindAndQuickCards) {
+    EXPECT_STREQ(estimatorName(nullptr), "none");
+    CardsDealer::SimpleFactory<SimpleW1Dealer> plain;
+    EXPECT_STREQ(estimatorName(&plain), "none");
+    const std::pair<int, const char*> cases[] = {
+        {52, "fast"}, {-1, "accurate"}, {0, "very accurate"}, {5, "none"}};
+    for (const auto& [quick, name] : cases) {
+        CardsDealer::WeightFactory<WFromHistoryDealer> weighted{std::int8_t(quick)};
+        EXPECT_STREQ(estimatorName(&weighted), name) << quick;
+    }
+}
+
+}  // namespace
