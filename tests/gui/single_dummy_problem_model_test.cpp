@@ -202,7 +202,9 @@ TEST_F(ModelTest, TrickShowsCardsOfTheTrickInProgressAndTheLastCompleteOne) {
         problem.playCard(plays[k]);
         for (int p = 0; p < 4; ++p) {
             EXPECT_EQ(model.hasCard(p), shown[k][p]) << "after card " << k << " position " << p;
-            if (shown[k][p]) EXPECT_EQ(model.cardView(p).best, p == winner[k]) << k << " " << p;
+            if (shown[k][p]) {
+                EXPECT_EQ(model.cardView(p).best, p == winner[k]) << k << " " << p;
+            }
         }
     }
     EXPECT_EQ(model.cardView(2).label, "A");
