@@ -8,6 +8,7 @@
 // for a target T returns v with v >= T exactly when that side reaches T
 // (then v is a lower bound), otherwise v < T is an upper bound.
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -41,7 +42,10 @@ public:
     template <class Dealer,
               class = decltype(static_cast<double>(std::declval<Dealer&>().deal(std::declval<DDSolver&>())))>
     explicit DDSolver(Dealer& dealer) {
-        weight = static_cast<double>(dealer.deal(*this));
+        const long double dealt = dealer.deal(*this);
+        weight = static_cast<double>(dealt);
+        // A positive weight too small for a double must not become 0.
+        if (dealt > 0 && weight == 0) weight = std::numeric_limits<double>::denorm_min();
     }
     DDSolver(const DDSolver&) = delete;
     DDSolver& operator=(const DDSolver&) = delete;

@@ -144,3 +144,28 @@ TEST(CardsDealer, ModifierVariantSetsKnownHandsAndLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+class TinyWeightDealer : public SimpleW1Dealer {
+public:
+    using SimpleW1Dealer::SimpleW1Dealer;
+    long double deal(DDSolver& solver) override {
+        SimpleW1Dealer::deal(solver);
+        return 1e-4000L;
+    }
+};
+
+TEST(CardsDealer, SolverFilledByADealerKeepsATinyWeightPositive) {
+    SingleDummyProblem p = fixtures::defaultProblem();
+    std::mt19937_64 rng(6);
+    TinyWeightDealer tiny(p, rng);
+    auto solver = std::make_unique<DDSolver>(tiny);
+    EXPECT_EQ(solver->weight, std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(solver->remaining, p.cardsInPlay());
+    SimpleW1Dealer plain(p, rng);
+    auto other = std::make_unique<DDSolver>(plain);
+    EXPECT_EQ(other->weight, 1.0);
+}
+
+}  // namespace
