@@ -1,0 +1,106 @@
+#pragma once
+// Estimators that value a card on two deals at once: every card group gets
+// the value the two-deal search finds for a pair of deals, the card being
+// played in both. The plain Dual estimator pairs every new deal with each of
+// the last deals kept; the Swap, Biggest-Set and Hybrid estimators build on it.
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "analysis/single_dummy_solver.h"
+#include "kestrin/dd_solver.h"
+#include "kestrin/move.h"
+
+using DealSolver = std::unique_ptr<kestrin::DDSolver>;
+
+// A heap solver filled by the dealer, carrying the deal's weight (a positive
+// weight too small for a double is kept as the smallest positive double).
+DealSolver dealtSolver(CardsDealer& dealer);
+// Destroys and frees a heap solver; null is ignored.
+void destroyDealSolver(kestrin::DDSolver* solver);
+
+class DualSolverSD : public SingleDummySolverWithResultsMT {
+public:
+    // How a move list is valued: tricks-based or win-lose.
+    class MoveEvalMethod {
+    public:
+        // Values the moves on one deal; returns the best move.
+        virtual kestrin::Move* evaluateMoves(const SingleDummyProblem& problem, kestrin::DDSolver& solver,
+                                             const kestrin::Trick& trick, int hand,
+                                             kestrin::RootMoveList& moves) const = 0;
+        // Values the moves on two deals at once.
+        virtual void evaluateMovesOnPair(const SingleDummyProblem& problem, kestrin::DDSolver& first,
+                                         kestrin::DDSolver& second, const kestrin::Trick& trick, int hand,
+                                         kestrin::RootMoveList& moves) const = 0;
+        virtual std::string name() const = 0;
+
+    protected:
+        // The instances are process-wide constants, never deleted.
+        ~MoveEvalMethod() = default;
+    };
+    class TricksTakenEvalMethod;
+    class WinLoseEvalMethod;
+    static const TricksTakenEvalMethod tricksTakenMethod;
+    static const WinLoseEvalMethod winLoseMethod;
+
+    // Each new deal is paired with at most this many deals before it.
+    static constexpr std::size_t kKeptDeals = 10;
+
+    DualSolverSD(const SingleDummyProblem* problem, std::shared_ptr<CardsDealer::Factory> factory,
+                 unsigned threads)
+        : SingleDummySolverWithResultsMT(problem, std::move(factory), threads), method(nullptr) {
+        method = defaultMethod();
+    }
+
+    std::string name() const override;
+    std::string fullName() const override;
+    void calculateInThread(Results& results, unsigned& samples, TimerBase& timer, unsigned seed) override;
+
+    // Evaluates the slot's deal and deals again until some move is worth more
+    // than 0; the skipped deals' weights are added to *skipped. The slot is
+    // emptied when the timer stops the search first.
+    void dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, const kestrin::Trick& trick, int hand,
+                           kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples,
+                           double* skipped) const;
+    // A new dealt solver passed through dealUntilDecisive; may be null.
+    DealSolver newDecisiveDeal(CardsDealer& dealer, const kestrin::Trick& trick, int hand,
+                               kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples,
+                               double* skipped) const;
+
+    const MoveEvalMethod* method;  // not owned
+
+    // The tricks-based instance (its class is complete only below).
+    static const MoveEvalMethod* defaultMethod();
+
+protected:
+    // Values every pair of a kept deal and the new one into the table, the
+    // kept deals oldest first; false when the timer stopped it.
+    bool creditPairs(const std::deque<DealSolver>& kept, kestrin::DDSolver& fresh, const kestrin::Trick& trick,
+                     int hand, kestrin::RootMoveList& moves, Results& table, unsigned& samples,
+                     TimerBase& timer) const;
+};
+
+class DualSolverSD::TricksTakenEvalMethod : public DualSolverSD::MoveEvalMethod {
+public:
+    kestrin::Move* evaluateMoves(const SingleDummyProblem& problem, kestrin::DDSolver& solver,
+                                 const kestrin::Trick& trick, int hand,
+                                 kestrin::RootMoveList& moves) const override;
+    void evaluateMovesOnPair(const SingleDummyProblem& problem, kestrin::DDSolver& first,
+                             kestrin::DDSolver& second, const kestrin::Trick& trick, int hand,
+                             kestrin::RootMoveList& moves) const override;
+    std::string name() const override;
+};
+
+class DualSolverSD::WinLoseEvalMethod : public DualSolverSD::MoveEvalMethod {
+public:
+    kestrin::Move* evaluateMoves(const SingleDummyProblem& problem, kestrin::DDSolver& solver,
+                                 const kestrin::Trick& trick, int hand,
+                                 kestrin::RootMoveList& moves) const override;
+    void evaluateMovesOnPair(const SingleDummyProblem& problem, kestrin::DDSolver& first,
+                             kestrin::DDSolver& second, const kestrin::Trick& trick, int hand,
+                             kestrin::RootMoveList& moves) const override;
+    std::string name() const override;
+};
+
+// Tricks declarer's side still needs: contract level + 6 less the tricks won.
+std::int8_t contractTarget(const SingleDummyProblem& problem);

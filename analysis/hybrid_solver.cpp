@@ -1,0 +1,42 @@
+#include "analysis/hybrid_solver.h"
+
+#include <boost/lexical_cast.hpp>
+
+using kestrin::Move;
+using kestrin::RootMoveList;
+
+std::string HybridDualMCSolver::name() const { return "Hybrid " + boost::lexical_cast<std::string>(mix); }
+
+void HybridDualMCSolver::addSingleDealSample(DealSolver& slot, CardsDealer& dealer, const kestrin::Trick& trick,
+                                             int hand, RootMoveList& moves, TimerBase& timer, unsigned& samples,
+                                             Results& table) const {
+    double skipped = 0;
+    dealUntilDecisive(slot, dealer, trick, hand, moves, timer, samples, &skipped);
+    if (skipped != 0)
+        for (const Move* m = moves.moves; m != moves.end; ++m) table.add(m->suit, m->group, 0, skipped);
+    if (slot)
+        for (const Move* m = moves.moves; m != moves.end; ++m)
+            table.add(m->suit, m->group, m->value, slot->weight);
+}
+
+void HybridDualMCSolver::calculateInThread(Results& table, unsigned& samples, TimerBase& timer, unsigned seed) {
+    Results pairs{};
+    CalculationFrame frame(*problem, *factory, seed);
+    CardsDealer& dealer = *frame.dealer;
+    std::deque<DealSolver> kept;
+    kept.push_back(dealtSolver(dealer));
+    RootMoveList moves;
+    buildRootMoves(*kept.back(), frame.trick, frame.hand, moves);
+    addSingleDealSample(kept.back(), dealer, frame.trick, frame.hand, moves, timer, samples, table);
+    if (!kept.back()) return;
+    for (;;) {
+        DealSolver fresh = dealtSolver(dealer);
+        addSingleDealSample(fresh, dealer, frame.trick, frame.hand, moves, timer, samples, table);
+        if (!fresh || !creditPairs(kept, *fresh, frame.trick, frame.hand, moves, pairs, samples, timer)) {
+            table.addScaled(pairs, mix);
+            return;
+        }
+        kept.push_back(std::move(fresh));
+        if (kept.size() > kKeptDeals) kept.pop_front();
+    }
+}

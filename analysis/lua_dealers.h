@@ -1,0 +1,84 @@
+#pragma once
+// Dealers constrained by a Lua filter(N, E, S, W): random completions are
+// drawn until the filter accepts one, and its answer is the deal's weight
+// (times the history weight in the history variant). The filter always sees
+// the deal as it was at the start of play.
+#include <cstdint>
+#include <string>
+
+#include "analysis/cards_dealer.h"
+#include "kestrin/card.h"
+
+struct lua_State;
+
+class LuaCardsDealer : public CardsDealer {
+public:
+    // Tries are counted down from here; try t is accepted when the filter's
+    // answer exceeds t / kThresholdDivisor, so the threshold falls from 0.25
+    // to 0 at the last of kFirstTry + 1 tries.
+    static constexpr int kFirstTry = 200000;
+    static constexpr double kThresholdDivisor = 800000.0;
+    // Weight of a deal no try was accepted for.
+    static constexpr double kRefusedWeight = 1e-6;
+
+    // Throws std::invalid_argument with Lua's message when the script does not compile.
+    LuaCardsDealer(const SingleDummyProblem& problem, std::mt19937_64& rng, const std::string& script);
+    ~LuaCardsDealer() override;
+    LuaCardsDealer(const LuaCardsDealer&) = delete;
+    LuaCardsDealer& operator=(const LuaCardsDealer&) = delete;
+
+    long double deal(kestrin::DDSolver& solver) override;
+    long double dealModified(kestrin::DDSolver& solver, const Modifier& modifier) override;
+
+    // The accept loops alone: the filter's value, no solver loaded.
+    double dealAccepted();
+    double dealAcceptedModified(const Modifier& modifier);
+
+    class Factory;
+
+    lua_State* luaState;          // owned: libraries, card sets and the compiled filter
+    kestrin::Hands playedCards;   // per seat the cards it has played so far
+    kestrin::Hands currentDeal;   // the deal of the current position
+    kestrin::Hands filterDeal;    // currentDeal with the played cards given back
+
+protected:
+    // currentDeal into the solver at the current position.
+    void loadCurrent(kestrin::DDSolver& solver) const;
+    // filterDeal into the solver at the start of play, then the history
+    // weight times the filter's value.
+    long double loadWithHistory(kestrin::DDSolver& solver, std::int8_t quickCards, double weight) const;
+
+private:
+    template <class MakeTry> double acceptLoop(MakeTry makeTry);
+};
+
+class LuaCardsWFromHistoryDealer : public LuaCardsDealer {
+public:
+    LuaCardsWFromHistoryDealer(const SingleDummyProblem& problem, std::mt19937_64& rng,
+                               const std::string& script, std::int8_t quickCards)
+        : LuaCardsDealer(problem, rng, script), quickCards(quickCards) {}
+
+    long double deal(kestrin::DDSolver& solver) override;
+    long double dealModified(kestrin::DDSolver& solver, const Modifier& modifier) override;
+
+    class Factory;
+
+    std::int8_t quickCards;  // as WFromHistoryDealer::quickCards
+};
+
+class LuaCardsDealer::Factory : public CardsDealer::Factory {
+public:
+    explicit Factory(std::string script) : script(std::move(script)) {}
+    CardsDealer* create(const SingleDummyProblem& problem, std::mt19937_64& rng) override;
+
+    std::string script;
+};
+
+class LuaCardsWFromHistoryDealer::Factory : public LuaCardsDealer::Factory {
+public:
+    Factory(std::string script, std::int8_t quickCards)
+        : LuaCardsDealer::Factory(std::move(script)), quickCards(quickCards) {}
+    CardsDealer* create(const SingleDummyProblem& problem, std::mt19937_64& rng) override;
+
+    std::int8_t quickCards;
+};

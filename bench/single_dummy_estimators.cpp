@@ -1,0 +1,89 @@
+// Samples per CPU second of the ten estimator choices on the start-up
+// problem after the opening lead, and how far a 1000 ms calculation runs
+// past its budget (the GUI waits for it).
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/dual_biggest_set.h"
+#include "analysis/dual_solver.h"
+#include "analysis/dual_swap.h"
+#include "analysis/hybrid_solver.h"
+#include "analysis/monte_carlo_solver.h"
+#include "analysis/single_dummy_problem.h"
+#include "kestrin/cpu_clock.h"
+#include "kestrin/hand_notation.h"
+
+namespace {
+
+constexpr unsigned kBudgetMs = 1000;
+constexpr double kHybridMix = 0.001;
+
+kestrin::CardSet hand(const char* text) {
+    kestrin::CardSet out = 0;
+    kestrin::parseCardSet(out, text, 0, true, false);
+    return out;
+}
+
+struct Choice {
+    const char* label;
+    std::function<SingleDummySolver*(const SingleDummyProblem*)> make;
+};
+
+template <class Dual> SingleDummySolver* dual(const SingleDummyProblem* p, bool winLose) {
+    auto* s = new Dual(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), 1);
+    if (winLose) s->method = &DualSolverSD::winLoseMethod;
+    return s;
+}
+
+SingleDummySolver* hybrid(const SingleDummyProblem* p, bool winLose) {
+    auto* s = new HybridDualMCSolver(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(),
+                                     kHybridMix, 1);
+    if (winLose) s->method = &DualSolverSD::winLoseMethod;
+    return s;
+}
+
+SingleDummySolver* monteCarlo(const SingleDummyProblem* p, bool winLose) {
+    auto* s = new MonteCarloSolver(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), 1);
+    if (winLose) s->evaluate = MonteCarloSolver::winLoseValue;
+    return s;
+}
+
+}  // namespace
+
+int main() {
+    // Declarer AKQJT.Q43.KJT.32, dummy 98765.AK2.A98.AQ, 1NT; West leads a low club.
+    SingleDummyProblem problem(hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0);
+    problem.playCard(kestrin::packCard(kestrin::Clubs, kestrin::rankBitFromChar('4')));
+
+    const std::vector<Choice> choices = {
+        {"Monte Carlo tricks-based", [](auto p) { return monteCarlo(p, false); }},
+        {"Monte Carlo win-lose", [](auto p) { return monteCarlo(p, true); }},
+        {"Dual tricks-based", [](auto p) { return dual<DualSolverSD>(p, false); }},
+        {"Dual win-lose", [](auto p) { return dual<DualSolverSD>(p, true); }},
+        {"Dual Biggest Set tricks-based", [](auto p) { return dual<DualBiggestSet>(p, false); }},
+        {"Dual Biggest Set win-lose", [](auto p) { return dual<DualBiggestSet>(p, true); }},
+        {"DualSwap tricks-based", [](auto p) { return dual<DualSolverSwap>(p, false); }},
+        {"DualSwap win-lose", [](auto p) { return dual<DualSolverSwap>(p, true); }},
+        {"Hybrid tricks-based", [](auto p) { return hybrid(p, false); }},
+        {"Hybrid win-lose", [](auto p) { return hybrid(p, true); }},
+    };
+
+    std::printf("%-32s %10s %12s %12s\n", "solver", "samples", "per CPU s", "overrun ms");
+    bool withinBudget = true;
+    for (const Choice& c : choices) {
+        std::unique_ptr<SingleDummySolver> solver(c.make(&problem));
+        const long double start = processUserSeconds();
+        solver->calculateFor(kBudgetMs);
+        const double used = static_cast<double>(processUserSeconds() - start);
+        const unsigned samples = dynamic_cast<SingleDummySolverWithResults&>(*solver).samples;
+        const double overrun = used * 1000.0 - kBudgetMs;
+        std::printf("%-32s %10u %12.1f %12.0f\n", c.label, samples, used > 0 ? samples / used : 0.0, overrun);
+        // One more sample (or pair) than the budget allows may end the run.
+        if (overrun > kBudgetMs / 4.0) withinBudget = false;
+    }
+    std::printf("1000 ms calculations %s their budget\n", withinBudget ? "stay within" : "overrun");
+    return withinBudget ? 0 : 1;
+}

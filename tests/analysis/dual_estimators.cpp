@@ -1,0 +1,194 @@
+// The Dual estimator family: names, exact values when nothing is unknown,
+// sample counts under a fixed number of samples, and weights.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "dual_fixtures.h"
+#include "kestrin/dd_solver.h"
+
+using namespace dual_test;
+using kestrin::Move;
+
+namespace {
+
+FourCardProblem four;
+
+// Engine values of the root moves on the one deal the problem allows.
+kestrin::RootMoveList exactValues(const SingleDummyProblem& problem, bool winLose) {
+    auto solver = std::make_unique<kestrin::DDSolver>();
+    solver->hands.hands = four.deal();
+    problem.loadPosition(*solver);
+    kestrin::Trick trick{};
+    trick.fromHistory(problem.played, problem.trump);
+    kestrin::RootMoveList moves;
+    buildRootMoves(*solver, trick, problem.seatOnPlay(), moves);
+    if (winLose)
+        solver->winLoseForMoves(contractTarget(problem), problem.seatOnPlay(), &trick, moves.begin(), moves.end);
+    else
+        solver->tricksForMoves(problem.seatOnPlay(), &trick, moves.begin(), moves.end);
+    return moves;
+}
+
+void expectMeans(const SingleDummySolverWithResults& solver, const kestrin::RootMoveList& expected) {
+    for (const Move* m = expected.moves; m != expected.end; ++m)
+        for (unsigned rest = m->group; rest; rest &= rest - 1) {
+            const ResultEntry& e = solver.results[resultIndex(m->suit, static_cast<std::uint16_t>(rest & (0u - rest)))];
+            ASSERT_GT(e.weight, 0) << "suit " << int(m->suit) << " group " << m->group;
+            EXPECT_NEAR(e.sum / e.weight, m->value, 1e-9) << "suit " << int(m->suit) << " group " << m->group;
+        }
+}
+
+// Every deal weighs less than the smallest double.
+class TinyWeightDealer : public SimpleW1Dealer {
+public:
+    using SimpleW1Dealer::SimpleW1Dealer;
+    long double deal(kestrin::DDSolver& solver) override {
+        SimpleW1Dealer::deal(solver);
+        return 1e-4000L;
+    }
+};
+
+// Remembers the East-West layout of every deal it loads.
+std::vector<kestrin::Hands> loadedDeals;
+class RecordingDealer : public SimpleW1Dealer {
+public:
+    using SimpleW1Dealer::SimpleW1Dealer;
+    long double deal(kestrin::DDSolver& solver) override {
+        const long double w = SimpleW1Dealer::deal(solver);
+        loadedDeals.push_back(solver.hands.hands);
+        return w;
+    }
+    long double dealModified(kestrin::DDSolver& solver, const Modifier& modifier) override {
+        const long double w = SimpleW1Dealer::dealModified(solver, modifier);
+        loadedDeals.push_back(solver.hands.hands);
+        return w;
+    }
+};
+
+}  // namespace
+
+TEST(DualEstimators, FullNamesOfTheTenChoices) {
+    const SingleDummyProblem problem = four.make(true, true);
+    for (const SolverChoice& choice : solverChoices())
+        EXPECT_EQ(choice.make(&problem, plainFactory())->fullName(), choice.fullName);
+}
+
+TEST(DualEstimators, HybridNameWritesTheMixFactorInFull) {
+    const SingleDummyProblem problem = four.make(true, true);
+    struct Case {
+        double mix;
+        const char* name;
+    };
+    for (const Case c : {Case{0.001, "Hybrid 0.001"}, Case{0.25, "Hybrid 0.25"},
+                         Case{0.1, "Hybrid 0.10000000000000001"}, Case{0, "Hybrid 0"}})
+        EXPECT_EQ(HybridDualMCSolver(&problem, plainFactory(), c.mix, 1).name(), c.name);
+}
+
+TEST(DualEstimators, NothingUnknownGivesTheEngineValues) {
+    struct Case {
+        bool knownEast, knownWest;
+    };
+    // Both hands known, or every unknown card bound for West.
+    for (const Case layout : {Case{true, true}, Case{true, false}}) {
+        SingleDummyProblem problem = four.make(layout.knownEast, layout.knownWest);
+        for (std::int8_t taken : {5, 6}) {
+            problem.tricksTaken = taken;
+            for (const SolverChoice& choice : solverChoices()) {
+                SCOPED_TRACE(choice.fullName + " tricks taken " + std::to_string(taken) +
+                             (layout.knownWest ? "" : ", West unknown"));
+                const bool winLose = choice.fullName.find("win-lose") != std::string::npos;
+                auto solver = choice.make(&problem, plainFactory());
+                solver->calculateSamples(7);
+                expectMeans(dynamic_cast<SingleDummySolverWithResults&>(*solver), exactValues(problem, winLose));
+            }
+        }
+    }
+}
+
+TEST(DualEstimators, SampleCountsUnderAnIterationCounter) {
+    // Every deal of this problem is decisive, so the counts follow the loops:
+    // Dual and Dual Swap count pairs (n + 1 when n more are allowed);
+    // Biggest-Set counts one per pass plus one per decisive evaluation;
+    // Hybrid one per decisive deal plus one per pair.
+    struct Case {
+        int choice;
+        unsigned n;
+        unsigned samples;
+    };
+    const Case cases[] = {
+        {2, 0, 1},  {2, 12, 13}, {3, 4, 5},    // Dual
+        {6, 0, 1},  {6, 12, 13}, {7, 4, 5},    // Dual Swap
+        {4, 0, 3},  {4, 5, 7},   {5, 6, 9},    // Biggest-Set: passes P with P(P+1)/2 >= n + 1
+        {8, 0, 3},  {8, 2, 6},   {9, 3, 8},    // Hybrid
+    };
+    const auto choices = solverChoices();
+    for (bool bothUnknown : {false, true}) {
+        const SingleDummyProblem problem = four.make(!bothUnknown, !bothUnknown);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(choices[c.choice].fullName + " n " + std::to_string(c.n) +
+                         (bothUnknown ? " unknown defenders" : " known defenders"));
+            auto solver = choices[c.choice].make(&problem, plainFactory());
+            solver->calculateSamples(c.n);
+            EXPECT_EQ(dynamic_cast<SingleDummySolverWithResults&>(*solver).samples, c.samples);
+        }
+    }
+}
+
+TEST(DualEstimators, FirstPairIsCreditedWithBothWeights) {
+    const SingleDummyProblem problem = four.make(true, true);
+    DualSolverSD solver(&problem, plainFactory(), 1);
+    solver.calculateSamples(0);
+    const ResultEntry& spadeTwo = solver.results[resultIndex(kestrin::Spades, kestrin::rankDeuce)];
+    EXPECT_EQ(spadeTwo.weight, 2.0);
+}
+
+TEST(DualEstimators, DefenderOnPlayLeavesTheTableAlone) {
+    SingleDummyProblem problem = four.make(true, true);
+    problem.setFirstLeader(kestrin::West);
+    for (const SolverChoice& choice : solverChoices()) {
+        auto solver = choice.make(&problem, plainFactory());
+        solver->calculateSamples(3);
+        EXPECT_EQ(solver->samplesText(), "Sample size: 0") << choice.fullName;
+    }
+}
+
+TEST(DualEstimators, WeightsBelowTheSmallestDoubleStayPositive) {
+    const SingleDummyProblem problem = four.make(true, true);
+    std::mt19937_64 rng(1);
+    TinyWeightDealer dealer(problem, rng);
+    EXPECT_EQ(dealtSolver(dealer)->weight, std::numeric_limits<double>::denorm_min());
+
+    auto factory = std::make_shared<CardsDealer::SimpleFactory<TinyWeightDealer>>();
+    const auto choices = solverChoices();
+    for (int i = 2; i < 10; ++i) {
+        auto solver = choices[i].make(&problem, factory);
+        solver->calculateSamples(3);
+        const ResultEntry& e = dynamic_cast<SingleDummySolverWithResults&>(*solver)
+                                   .results[resultIndex(kestrin::Spades, kestrin::rankDeuce)];
+        EXPECT_GT(e.weight, 0) << choices[i].fullName;
+        EXPECT_FALSE(std::isnan(e.sum)) << choices[i].fullName;
+        EXPECT_FALSE(solver->bestCards() == 0) << choices[i].fullName;
+    }
+}
+
+TEST(DualEstimators, SwapDealsAreOneExchangeFromTheirAnchor) {
+    const SingleDummyProblem problem = four.make(false, false);
+    loadedDeals.clear();
+    DualSolverSwap solver(&problem, std::make_shared<CardsDealer::SimpleFactory<RecordingDealer>>(), 1);
+    // Three cycles of four new deals credit 10 pairs each.
+    solver.calculateSamples(29);
+    ASSERT_EQ(loadedDeals.size(), 13u);
+    for (std::size_t i = 1; i < loadedDeals.size(); ++i) {
+        // The first deal anchors new deals 1-4, the fourth new deal 5-8, ...
+        const kestrin::Hands& anchor = loadedDeals[4 * ((i - 1) / 4)];
+        const kestrin::Hands& fresh = loadedDeals[i];
+        EXPECT_EQ(fresh[kestrin::North], anchor[kestrin::North]);
+        EXPECT_EQ(fresh[kestrin::South], anchor[kestrin::South]);
+        EXPECT_EQ(kestrin::cardCount(fresh[kestrin::West] & ~anchor[kestrin::West]), 1) << "deal " << i;
+        EXPECT_EQ(fresh[kestrin::West] | fresh[kestrin::East], anchor[kestrin::West] | anchor[kestrin::East]);
+        EXPECT_EQ(kestrin::cardCount(fresh[kestrin::West]), 4);
+    }
+    EXPECT_EQ(solver.samples, 30u);
+}
