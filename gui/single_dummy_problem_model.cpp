@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <libintl.h>
 
+#include "analysis/lua_dealers.h"
 #include "gui/cards_widget.h"
 #include "gui/panekit/wait_cursor.h"
 #include "gui/strain_markup.h"
@@ -168,15 +169,24 @@ void SingleDummyProblemModel::undoTrick() { afterUndo(problem && problem->undoTr
 
 void SingleDummyProblemModel::undoAll() { afterUndo(problem && problem->undoAll()); }
 
+namespace {
+
+const char* quickCardsName(std::int8_t quickCards) {
+    switch (quickCards) {
+        case 0: return "very accurate";
+        case 52: return "fast";
+        case -1: return "accurate";
+        default: return "none";
+    }
+}
+
+}  // namespace
+
 const char* estimatorName(const CardsDealer::Factory* factory) {
     if (!factory) return "none";
-    if (auto* weighted = dynamic_cast<const CardsDealer::WeightFactory<WFromHistoryDealer>*>(factory)) {
-        switch (weighted->quickCards) {
-            case 0: return "very accurate";
-            case 52: return "fast";
-            case -1: return "accurate";
-            default: return "none";
-        }
-    }
-    return "none";
+    if (auto* lua = dynamic_cast<const LuaCardsWFromHistoryDealer::Factory*>(factory))
+        return quickCardsName(lua->quickCards);
+    if (auto* weighted = dynamic_cast<const CardsDealer::WeightFactory<WFromHistoryDealer>*>(factory))
+        return quickCardsName(weighted->quickCards);
+    return "none";  // the plain factories, with or without a constraint
 }

@@ -64,3 +64,31 @@ TEST(MainView, SummaryRepaintsOnlyWhenTold) {
 }
 
 }  // namespace
+
+#include "analysis/monte_carlo_solver.h"
+
+namespace {
+
+// The whole road of a click: play, reset, one second of Monte Carlo, views told.
+TEST(MainView, OpeningLeadGivesValuesToDummysCards) {
+    SingleDummyProblem problem(hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0);
+    MonteCarloSolver solver(&problem,
+                            std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), 1);
+    SingleDummyProblemModel model(&problem, &solver);
+    CardsWidget left(0, 100, 300, 400, &model, 3);
+    EXPECT_NE(model.text().find("Sample size: 0"), std::string::npos);
+    model.cardClicked(&left, 1, 0);  // West leads the jack of hearts
+    ASSERT_EQ(problem.seatOnPlay(), 0);
+    EXPECT_EQ(model.text().find("Sample size: 0"), std::string::npos) << model.text();
+    int best = 0;
+    for (int i = 0; i < model.cardsInRow(0, 1); ++i) {  // dummy must follow in hearts
+        const CardView view = model.cardView(0, 1, i);
+        EXPECT_TRUE(view.playable);
+        EXPECT_NE(view.text, "?");
+        best += view.best;
+    }
+    EXPECT_GE(best, 1);
+    EXPECT_FALSE(model.cardView(0, 0, 0).playable);  // spades: must follow hearts
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/lua_dealers.h"
 #include "gui/cards_widget.h"
 #include "gui/strain_markup.h"
 #include "kestrin/hand_notation.h"
@@ -262,7 +263,11 @@ TEST(EstimatorName, ByFactoryKindAndQuickCards) {
     for (const auto& [quick, name] : cases) {
         CardsDealer::WeightFactory<WFromHistoryDealer> weighted{std::int8_t(quick)};
         EXPECT_STREQ(estimatorName(&weighted), name) << quick;
+        LuaCardsWFromHistoryDealer::Factory lua{"return true", std::int8_t(quick)};
+        EXPECT_STREQ(estimatorName(&lua), name) << "Lua " << quick;
     }
+    LuaCardsDealer::Factory luaPlain{"return true"};
+    EXPECT_STREQ(estimatorName(&luaPlain), "none");
 }
 
 }  // namespace
