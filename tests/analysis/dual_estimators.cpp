@@ -192,3 +192,44 @@ TEST(DualEstimators, SwapDealsAreOneExchangeFromTheirAnchor) {
     }
     EXPECT_EQ(solver.samples, 30u);
 }
+
+TEST(DualEstimators, BiggestSetCreditsWholeBatchesAndCompleteDeals) {
+    // Known defenders: every deal is the same and decisive. A batch of 62
+    // deals asks the timer 61 x 62 / 2 = 1891 times; a deal whose pairs are
+    // cut short is left out of the credit.
+    struct Case {
+        unsigned n;
+        double weight;  // of one card: deals x batch weight, summed over batches
+    };
+    const Case cases[] = {
+        {1889, 61.0 * 61},        // stopped inside the 62nd deal's pairs
+        {1890, 62.0 * 62},        // stopped after its last pair
+        {1891, 62.0 * 62 + 2 * 2},  // the full batch, then one pair of the next
+    };
+    const SingleDummyProblem problem = four.make(true, true);
+    const kestrin::RootMoveList exact = exactValues(problem, false);
+    for (const Case& c : cases) {
+        DualBiggestSet solver(&problem, plainFactory(), 1);
+        solver.calculateSamples(c.n);
+        const Move& first = exact.moves[0];
+        const ResultEntry& e = solver.results[resultIndex(first.suit, first.card)];
+        EXPECT_EQ(e.weight, c.weight) << "n " << c.n;
+        expectMeans(solver, exact);
+    }
+}
+
+TEST(DualEstimators, HybridScalesThePairTable) {
+    const SingleDummyProblem problem = four.make(true, true);
+    const kestrin::RootMoveList exact = exactValues(problem, false);
+    const Move& first = exact.moves[0];
+    struct Case {
+        double mix;
+        double weight;  // two decisive deals of weight 1 and their one pair
+    };
+    for (const Case c : {Case{0.001, 2.002}, Case{0, 2.0}, Case{1, 4.0}}) {
+        HybridDualMCSolver solver(&problem, plainFactory(), c.mix, 1);
+        solver.calculateSamples(0);
+        EXPECT_DOUBLE_EQ(solver.results[resultIndex(first.suit, first.card)].weight, c.weight) << c.mix;
+        expectMeans(solver, exact);
+    }
+}
