@@ -2,8 +2,6 @@
 
 #include "dealer/worker.h"
 
-void ScriptExtensions::registerFunctions() {
-    static_cast<void>(worker);
-}
+void ScriptExtensions::registerFunctions() { doubleDummy.registerFunctions(worker.luaState()); }
 
-void ScriptExtensions::endDeal() {}
+void ScriptExtensions::endDeal() { doubleDummy.endDeal(); }

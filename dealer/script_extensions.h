@@ -3,11 +3,13 @@
 // `cantake`) and the per-deal state behind them. The worker registers them
 // right after `count` and calls endDeal after every deal, accepted or not,
 // so nothing of one deal reaches the next.
+#include "dealer/double_dummy_functions.h"
+
 class Worker;
 
 class ScriptExtensions {
 public:
-    explicit ScriptExtensions(Worker& worker) : worker(worker) {}
+    explicit ScriptExtensions(Worker& worker) : worker(worker), doubleDummy(worker) {}
     ScriptExtensions(const ScriptExtensions&) = delete;
     ScriptExtensions& operator=(const ScriptExtensions&) = delete;
     ~ScriptExtensions() { endDeal(); }
@@ -19,4 +21,5 @@ public:
 
 private:
     Worker& worker;
+    DoubleDummyFunctions doubleDummy;
 };

@@ -16,6 +16,8 @@ constexpr int wholeDeal = packSize;
 
 }  // namespace
 
+InteractiveDDSolver::InteractiveDDSolver() = default;
+
 InteractiveDDSolver::~InteractiveDDSolver() = default;
 
 void InteractiveDDSolver::reset() {

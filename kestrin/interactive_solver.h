@@ -28,8 +28,10 @@ public:
     int leader = North;   // player leading the first trick
 
     // The creator fills and prepares `hands`, sets leader and trump, then
-    // calls reset before anything else.
-    InteractiveDDSolver() = default;
+    // calls reset before anything else. Defined out of line so that
+    // `new InteractiveDDSolver()` does not zero the engine's lazily filled
+    // tables (megabytes per solver).
+    InteractiveDDSolver();
     ~InteractiveDDSolver() override;
     // Empties the history; the position becomes the whole deal.
     void reset() override;

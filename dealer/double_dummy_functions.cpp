@@ -1,0 +1,208 @@
+#include "dealer/double_dummy_functions.h"
+
+#include <exception>
+#include <utility>
+
+#include "dealer/worker.h"
+#include "kestrin/interactive_solver.h"
+
+using kestrin::InteractiveDDSolver;
+
+namespace {
+
+constexpr const char* playerExpected = "name of player: N, E, S or W";
+constexpr const char* trumpExpected =
+    "expected name of trump: \"NT\", \"S\", \"H\", \"D\" or \"C\"";
+// Clearing this bit of an ASCII letter makes it upper case.
+constexpr char lowerCaseBit = 0x20;
+
+char upper(char c) { return static_cast<char>(c & ~lowerCaseBit); }
+
+DoubleDummyFunctions& fromUpvalue(lua_State* L) {
+    return *static_cast<DoubleDummyFunctions*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+int pushText(lua_State* L) {
+    lua_pushstring(L, static_cast<const char*>(lua_touserdata(L, 1)));
+    return 1;
+}
+
+// Runs answer; an exception leaves its what() text on the Lua stack and
+// gives false, so that the caller raises it once the exception is gone (a
+// Lua error must not unwind through C++ frames). The text is pushed in a
+// protected call: running out of memory there leaves Lua's own message.
+template <class Answer>
+bool answered(lua_State* L, Answer&& answer) {
+    bool failed = false;
+    try {
+        answer();
+    } catch (const std::exception& e) {
+        lua_pushcfunction(L, pushText);
+        lua_pushlightuserdata(L, const_cast<char*>(e.what()));
+        lua_pcall(L, 1, 1, 0);
+        failed = true;
+    } catch (...) {
+        lua_pushcfunction(L, pushText);
+        lua_pushlightuserdata(L, const_cast<char*>("unexpected error"));
+        lua_pcall(L, 1, 1, 0);
+        failed = true;
+    }
+    return !failed;
+}
+
+}  // namespace
+
+DoubleDummyFunctions::DoubleDummyFunctions(const Worker& worker) : worker(worker) {}
+
+DoubleDummyFunctions::~DoubleDummyFunctions() = default;
+
+void DoubleDummyFunctions::registerFunctions(lua_State* L) {
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, luaTricks, 1);
+    lua_setglobal(L, "tricks");
+    lua_getglobal(L, "C");
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, luaTricks, 1);
+    lua_setfield(L, -2, "tricks");
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, luaCantake, 1);
+    lua_setglobal(L, "cantake");
+}
+
+void DoubleDummyFunctions::endDeal() {
+    for (auto& solver : solvers) solver.reset();
+}
+
+kestrin::Hands DoubleDummyFunctions::currentDeal() const {
+    kestrin::Hands deal{};
+    // Scripts run before the worker makes its hand objects: no deal yet.
+    for (int seat = 0; seat < kestrin::playerCount; ++seat)
+        if (const kestrin::CardSet* block = worker.handBlock(seat)) deal[seat] = *block;
+    return deal;
+}
+
+InteractiveDDSolver& DoubleDummyFunctions::solverFor(int player, int trump, const char* commands) {
+    const kestrin::Hands deal = currentDeal();
+    // Questions asked before the first deal (at the top of a script, in conf)
+    // made solvers that must not answer for a real deal.
+    for (const auto& solver : solvers) {
+        if (!solver) continue;
+        for (int seat = 0; seat < kestrin::playerCount; ++seat) {
+            if (solver->hands.hands[seat] != deal[seat]) {
+                endDeal();
+                break;
+            }
+        }
+        break;
+    }
+    const int leader = kestrin::nextPlayer(player);
+    std::unique_ptr<InteractiveDDSolver>& slot = solvers[trump];
+    if (slot) {
+        slot->undoCards(kestrin::packSize);
+        slot->leader = leader;
+    } else {
+        auto solver = std::make_unique<InteractiveDDSolver>();
+        // The prepared tables fill on demand, so preparing the deal for each
+        // strain is cheaper than copying another strain's tables.
+        solver->hands.hands = deal;
+        solver->hands.prepare();
+        solver->leader = leader;
+        solver->trump = trump;
+        solver->reset();
+        slot = std::move(solver);
+    }
+    if (commands) slot->executeCommands(commands, false);
+    return *slot;
+}
+
+int DoubleDummyFunctions::tricks(int player, int trump, const char* commands) {
+    InteractiveDDSolver& solver = solverFor(player, trump, commands);
+    const int left = solver.tricksLeft();
+    int result = solver.tricks();
+    if ((solver.whoseTurn() ^ player) & 1) result = left - result;  // opponents on play
+    std::uint8_t won[kestrin::playerCount];
+    solver.tricksTaken(won);
+    return result + won[player] + won[kestrin::partnerOf(player)];
+}
+
+bool DoubleDummyFunctions::canTake(lua_Integer n, int player, int trump, const char* commands) {
+    InteractiveDDSolver& solver = solverFor(player, trump, commands);
+    std::uint8_t won[kestrin::playerCount];
+    solver.tricksTaken(won);
+    const lua_Integer need = n - won[player] - won[kestrin::partnerOf(player)];
+    const int left = solver.tricksLeft();
+    if (need <= 0) return true;
+    if (need > left) return false;
+    if (!((solver.whoseTurn() ^ player) & 1)) return solver.canTake(static_cast<std::int8_t>(need));
+    // The opponents on play cannot take more than left - need tricks.
+    return !solver.canTake(static_cast<std::int8_t>(left + 1 - need));
+}
+
+int DoubleDummyFunctions::checkPlayer(lua_State* L, int arg) const {
+    // The type as given: lua_tolstring turns a number into a string in place.
+    const char* type = luaL_typename(L, arg);
+    if (lua_type(L, arg) == LUA_TUSERDATA) {
+        const void* block = lua_touserdata(L, arg);
+        for (int seat = 0; seat < kestrin::playerCount; ++seat)
+            if (block == worker.handBlock(seat)) return seat;
+    } else if (lua_isstring(L, arg)) {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, arg, &length);
+        if (length == 1) {
+            switch (upper(text[0])) {
+            case 'N': return kestrin::North;
+            case 'E': return kestrin::East;
+            case 'S': return kestrin::South;
+            case 'W': return kestrin::West;
+            default: break;
+            }
+        }
+    }
+    return luaL_argerror(L, arg, lua_pushfstring(L, "%s expected, got %s", playerExpected, type));
+}
+
+int DoubleDummyFunctions::checkTrump(lua_State* L, int arg) {
+    const char* type = luaL_typename(L, arg);
+    if (lua_isstring(L, arg)) {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, arg, &length);
+        const char first = length > 0 ? upper(text[0]) : '\0';
+        if (length == 1) {
+            switch (first) {
+            case 'C': return kestrin::Clubs;
+            case 'D': return kestrin::Diamonds;
+            case 'H': return kestrin::Hearts;
+            case 'S': return kestrin::Spades;
+            case 'N': return kestrin::NoTrump;
+            default: break;
+            }
+        } else if (length == 2 && first == 'N' && upper(text[1]) == 'T') {
+            return kestrin::NoTrump;
+        }
+    }
+    return luaL_argerror(L, arg, lua_pushfstring(L, "%s expected, got %s", trumpExpected, type));
+}
+
+int DoubleDummyFunctions::luaTricks(lua_State* L) {
+    DoubleDummyFunctions& self = fromUpvalue(L);
+    const int player = self.checkPlayer(L, 1);
+    const int trump = checkTrump(L, 2);
+    const char* commands = lua_tostring(L, 3);
+    int result = 0;
+    if (!answered(L, [&] { result = self.tricks(player, trump, commands); })) return lua_error(L);
+    lua_pushinteger(L, result);
+    return 1;
+}
+
+int DoubleDummyFunctions::luaCantake(lua_State* L) {
+    DoubleDummyFunctions& self = fromUpvalue(L);
+    const lua_Integer n = luaL_checkinteger(L, 1);
+    const int player = self.checkPlayer(L, 2);
+    const int trump = checkTrump(L, 3);
+    const char* commands = lua_tostring(L, 4);
+    bool result = false;
+    if (!answered(L, [&] { result = self.canTake(n, player, trump, commands); })) return lua_error(L);
+    lua_pushboolean(L, result);
+    return 1;
+}
