@@ -131,6 +131,7 @@ std::vector<PlacedLine> layout(const std::string& text, const MarkupStyle& initi
             }
         }
         flush();
+        // The spaces at a break are dropped; the source line's own indent stays.
         for (const auto& [gap, w] : words) {
             int wordWidth = 0;
             for (const MarkupRun& piece : w) wordWidth += textWidth(piece.text, piece.style);
@@ -139,7 +140,7 @@ std::vector<PlacedLine> layout(const std::string& text, const MarkupStyle& initi
                 placed.push_back(line);
                 line = PlacedLine();
                 addRun(line, "", w.front().style);
-            } else if (!line.runs.empty() || w.empty()) {
+            } else {
                 addRun(line, gap.text, gap.style);
             }
             for (const MarkupRun& piece : w) addRun(line, piece.text, piece.style);

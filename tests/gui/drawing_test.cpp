@@ -94,6 +94,14 @@ TEST(MarkupDrawing, ColoursAndWrapping) {
     measureMarkup("aaaa bbbb cccc", style, wrappedW, wrappedH, oneLineW / 2);
     EXPECT_LT(wrappedW, oneLineW);
     EXPECT_GE(wrappedH, 2 * oneLineH);
+    int indentW = 0, h = 0, wrappedIndentW = 0, wordW = 0;
+    measureMarkup("  aaaa", style, indentW, h);
+    measureMarkup("  aaaa", style, wrappedIndentW, h, 1000);
+    EXPECT_EQ(wrappedIndentW, indentW);  // a line's own indent stays
+    measureMarkup("aaaa", style, wordW, h);
+    measureMarkup("aaaa    aaaa", style, wrappedW, wrappedH, wordW + 2);
+    EXPECT_EQ(wrappedW, wordW);  // the spaces at the break are dropped
+    EXPECT_EQ(wrappedH, 2 * oneLineH);
     int twoW = 0, twoH = 0;
     measureMarkup("a\nb", style, twoW, twoH);
     EXPECT_EQ(twoH, 2 * oneLineH);
