@@ -64,7 +64,7 @@ class SingleDummySolverWithResultsMT : public SingleDummySolverWithResults {
 public:
     SingleDummySolverWithResultsMT(const SingleDummyProblem* problem,
                                    std::shared_ptr<CardsDealer::Factory> factory, unsigned threads)
-        : SingleDummySolverWithResults(problem, std::move(factory)), threads(threads - 1) {}
+        : SingleDummySolverWithResults(problem, std::move(factory)), threads(threads > 0 ? threads - 1 : 0) {}
 
     std::string name() const override;
     // Returns at once when a defender is on play; otherwise one sampling pass
@@ -74,7 +74,7 @@ public:
     virtual void calculateInThread(Results& results, unsigned& samples, TimerBase& timer,
                                    unsigned seed) = 0;
 
-    unsigned threads;  // additional threads; none is started
+    unsigned threads;  // additional threads (0 when given 0); none is started
 };
 
 // Seed of a calculation: the first value of the system's random device plus

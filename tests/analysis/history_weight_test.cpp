@@ -78,6 +78,25 @@ TEST(HistoryWeight, DealAgainstTheHistoryStillWeighsMoreThanZero) {
     EXPECT_GT(w, 0);
 }
 
+TEST(HistoryWeight, DefenderWithoutCardsInTheDealDividesByNothing) {
+    // A layout that gives West no card at all, against a history in which
+    // West led: the uniform model has no choice count to divide by.
+    SingleDummyProblem p = twoCardEnding();
+    p.playCard(fixtures::card("SA"));
+    auto solver = std::make_unique<DDSolver>();
+    kestrin::Hands& deal = solver->hands.hands;
+    deal[0] = p.hands[0];
+    deal[2] = p.hands[2];
+    deal[1] = hand("2.2.2.");
+    deal[3] = 0;
+    solver->trump = p.trump;
+    solver->hands.prepare();
+    solver->setPosition(deal.allCards());
+    const long double w = p.historyWeight(*solver, 52);
+    EXPECT_TRUE(std::isfinite(static_cast<double>(w)));
+    EXPECT_EQ(w, kStart);
+}
+
 TEST(HistoryWeight, LeavesTheSolverAtTheCurrentPosition) {
     std::mt19937_64 rng(7);
     for (int quick : {0, 52}) {

@@ -194,6 +194,8 @@ TEST(MonteCarloSolver, NamesFollowTheEvaluation) {
     EXPECT_EQ(solver.threads, 3u);
     solver.evaluate = MonteCarloSolver::winLoseValue;
     EXPECT_EQ(solver.fullName(), "Monte Carlo win-lose");
+    // No processor count available: no additional thread, not a wrapped count.
+    EXPECT_EQ(MonteCarloSolver(&p, nullptr, 0).threads, 0u);
 }
 
 TEST(MonteCarloSolver, DefenderOnPlayTakesNoSample) {
