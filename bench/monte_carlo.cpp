@@ -36,7 +36,13 @@ void playTo(SingleDummyProblem& p, int cards, std::mt19937_64& rng) {
     for (int i = 0; i < cards || (p.seatOnPlay() & 1); ++i) {
         const int seat = p.seatOnPlay();
         std::vector<PackedCard> legal;
-        const CardSet possible = p.possibleCards(seat);
+        CardSet possible = p.possibleCards(seat);
+        // Defenders follow suit whenever they may, so that the unknown cards
+        // do not collapse through show-outs.
+        if (p.cardsInTrick() != 0) {
+            const CardSet led = suitSet(p.played[p.played.size() - p.cardsInTrick()].suit, fullSuit);
+            if (possible & led) possible &= led;
+        }
         for (int s = 0; s < 4; ++s) {
             if (!p.canPlaySuit(s)) continue;
             for (unsigned m = suitOf(possible, s); m; m &= m - 1) legal.push_back(packCard(s, lowestRank(m)));
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
                     ourRate(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), false));
         return 0;
     }
-    std::printf("%-24s %6s %12s %12s %7s %12s %12s\n", "point", "cards", "ours/s", "public/s", "ratio",
+    std::printf("%-24s %6s %7s %12s %12s %7s %12s %12s\n", "point", "cards", "unknown", "ours/s", "public/s", "ratio",
                 "win-lose/s", "history0/s");
     for (const Point& point : points) {
         SingleDummyProblem p = startUpProblem();
@@ -124,7 +130,8 @@ int main(int argc, char** argv) {
         const double winLose = ourRate(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), true);
         const double history =
             ourRate(p, std::make_shared<CardsDealer::WeightFactory<WFromHistoryDealer>>(0), false);
-        std::printf("%-24s %6zu %12.0f %12.0f %7.2f %12.0f %12.0f\n", point.name, p.played.size(), ours, theirs,
+        std::printf("%-24s %6zu %7d %12.0f %12.0f %7.2f %12.0f %12.0f\n", point.name, p.played.size(),
+                    cardCount(p.currentUnknown()), ours, theirs,
                     ours / theirs, winLose, history);
     }
     return 0;
