@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kestrin/dd_solver.h"
@@ -96,6 +97,8 @@ void report(const char* what, const std::vector<double>& ours, const std::vector
 int main(int argc, char** argv) {
     const int deals = argc > 1 ? std::atoi(argv[1]) : 200;
     const int positions = argc > 2 ? std::atoi(argv[2]) : 1000;
+    // A third argument "ours" skips the peer (for profiling our engine alone).
+    const bool peer = !(argc > 3 && std::string(argv[3]) == "ours");
     SetMaxThreads(1);
     auto solver = std::make_unique<DDSolver>();
     int mismatches = 0;
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
             int mine = solver->maxTricks(pos.leader, nullptr);
             ours.push_back(secondsSince(start));
 
+            if (!peer) continue;
             futureTricks fut{};
             start = Clock::now();
             SolveBoard(toDds(pos), -1, 1, 1, &fut, 0);
@@ -148,6 +152,7 @@ int main(int argc, char** argv) {
         Move* best = solver->tricksForMoves(p, &trick, moves.data(), moves.data() + moves.size());
         ours.push_back(secondsSince(start));
 
+        if (!peer) continue;
         futureTricks fut{};
         start = Clock::now();
         SolveBoard(toDds(pos), -1, 3, 1, &fut, 0);

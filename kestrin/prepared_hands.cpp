@@ -21,6 +21,11 @@ inline std::uint16_t ranksFrom(std::uint16_t card) {
 
 PreparedHands::PreparedHands() = default;
 
+void PreparedHands::clearStamps() {
+    std::memset(normal_, 0, sizeof normal_);
+    std::memset(cashStamp_, 0, sizeof cashStamp_);
+}
+
 void PreparedHands::prepare() {
     sideCards[North] = sideCards[South] = hands[North] | hands[South];
     sideCards[East] = sideCards[West] = hands[East] | hands[West];
@@ -30,9 +35,8 @@ void PreparedHands::prepare() {
             for (std::uint16_t m = suitOf(hands[p], s); m; m &= m - 1)
                 owner_[s][rankIndex(lowestRank(m))] = static_cast<std::uint8_t>(p);
     }
-    if (++generation_ == 0) {
-        std::memset(normalStamp_, 0, sizeof normalStamp_);
-        std::memset(cashStamp_, 0, sizeof cashStamp_);
+    if (++generation_ > generationLimit) {
+        clearStamps();
         generation_ = 1;
     }
 }
@@ -55,7 +59,7 @@ std::uint16_t PreparedHands::roundLimited(int suit, std::uint16_t j, int k) cons
     return reach;
 }
 
-void PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
+std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
     std::uint16_t form = 0;
     unsigned above = 1u << rankCount;  // the replacement of the card above
     for (std::uint16_t rest = j; rest;) {
@@ -66,8 +70,8 @@ void PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
         form |= repl;
         above = repl;
     }
-    relativeRanks_[suit][j] = form;
-    normalStamp_[suit][j] = generation_;
+    normal_[suit][j] = generation_ << 16 | form;
+    return form;
 }
 
 // Cashing analysis of holding j for all four leaders. Every holding it reads

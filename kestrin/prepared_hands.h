@@ -65,8 +65,9 @@ public:
     // replaced by the highest card of the same player below the replacement
     // of the card above it. Positions with equal normal forms are equivalent.
     std::uint16_t relativeRanks(int suit, std::uint16_t j) const {
-        if (normalStamp_[suit][j] != generation_) fillNormalForm(suit, j);
-        return relativeRanks_[suit][j];
+        const std::uint32_t row = normal_[suit][j];
+        if ((row >> 16) != generation_) return fillNormalForm(suit, j);
+        return static_cast<std::uint16_t>(row);
     }
     // What `leader`'s side cashes in suit s when only the cards j are left.
     const QuickTrickRecord& cashRecords(int leader, int suit, std::uint16_t j) const {
@@ -81,7 +82,8 @@ public:
     std::uint16_t suitOfHand(int player, int suit) const { return suitOf(hands[player], suit); }
 
 private:
-    void fillNormalForm(int suit, std::uint16_t j) const;
+    void clearStamps();
+    std::uint16_t fillNormalForm(int suit, std::uint16_t j) const;
     void fillCashAnalysis(int suit, std::uint16_t j) const;
     const CashAnalysisEntry& scratch(int leader, int suit, std::uint16_t j) const {
         if (cashStamp_[suit][j] != generation_) fillCashAnalysis(suit, j);
@@ -89,14 +91,16 @@ private:
     }
 
     std::uint8_t owner_[4][16] = {};
-    // A row is valid when its stamp equals the generation; stamps start at 0
-    // and the generation at 1, and wrapping around clears the stamps.
+    // A row is valid when its stamp equals the generation. Stamps start at 0
+    // and the generation at 1; it is 16 bits wide (normal forms keep it in
+    // their upper half), and wrapping around clears the stamps.
+    static constexpr std::uint32_t generationLimit = 0xffff;
     std::uint32_t generation_ = 1;
-    mutable std::uint32_t normalStamp_[4][holdings] = {};
+    // Per suit and holding: generation << 16 | normal form.
+    mutable std::uint32_t normal_[4][holdings] = {};
     mutable std::uint32_t cashStamp_[4][holdings] = {};
-    // Rows below are written before they are read (see the stamps), so they
-    // are not cleared: most of their pages are never touched at all.
-    mutable std::uint16_t relativeRanks_[4][holdings];
+    // Records and scratch are written before they are read (see the stamps),
+    // so only the stamps are cleared: most pages are never touched at all.
     mutable QuickTrickRecord cashRecords_[4][holdings][4];
     mutable CashAnalysisEntry scratch_[4][holdings][4];
 };

@@ -24,25 +24,25 @@ CardSet widenPattern(CardSet pattern) {
 TranspositionTable::TranspositionTable() { rebuildIndex(std::size_t{1} << initialSlotBits); }
 
 void TranspositionTable::rebuildIndex(std::size_t slots) {
-    index_.assign(slots, 0);
+    index_.assign(slots, Slot{0, noEntry});
     shift_ = 64;
     for (std::size_t n = slots; n > 1; n >>= 1) --shift_;
     const std::size_t mask = slots - 1;
     for (std::size_t b = 0; b < buckets_.size(); ++b) {
         std::size_t i = slotOf(buckets_[b].key);
-        while (index_[i]) i = (i + 1) & mask;
-        index_[i] = static_cast<std::uint32_t>(b + 1);
+        while (index_[i].bucket != noEntry) i = (i + 1) & mask;
+        index_[i] = Slot{buckets_[b].key, static_cast<std::uint32_t>(b)};
     }
 }
 
 TranspositionTable::BucketRef TranspositionTable::findOrInsert(std::uint64_t key) {
     const std::size_t mask = index_.size() - 1;
     std::size_t i = slotOf(key);
-    for (; index_[i]; i = (i + 1) & mask)
-        if (buckets_[index_[i] - 1].key == key) return index_[i] - 1;
+    for (; index_[i].bucket != noEntry; i = (i + 1) & mask)
+        if (index_[i].key == key) return index_[i].bucket;
     const BucketRef b = static_cast<BucketRef>(buckets_.size());
     buckets_.push_back(TTBucket{key, noEntry, 0, TTBucket::noSuit});
-    index_[i] = b + 1;
+    index_[i] = Slot{key, b};
     if (2 * buckets_.size() > index_.size()) rebuildIndex(2 * index_.size());
     return b;
 }
@@ -129,7 +129,7 @@ void TranspositionTable::storeUpper(BucketRef b, CardSet& pattern, CardSet mask,
 void TranspositionTable::clear() {
     buckets_.clear();
     chunks_.clear();
-    std::fill(index_.begin(), index_.end(), 0u);
+    std::fill(index_.begin(), index_.end(), Slot{0, noEntry});
 }
 
 void TranspositionTable::purge(std::int8_t bound) {

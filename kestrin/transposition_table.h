@@ -82,7 +82,13 @@ private:
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
     }
 
-    std::vector<std::uint32_t> index_;  // bucket number + 1; 0 = empty slot
+    // Open-addressing slots holding the key beside its bucket number, so a
+    // probe reads one cache line; bucket noEntry = empty slot.
+    struct Slot {
+        std::uint64_t key;
+        std::uint32_t bucket;
+    };
+    std::vector<Slot> index_;
     int shift_;
     std::vector<TTBucket> buckets_;
     std::vector<TTChunk> chunks_;
