@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kestrin/hand_notation.h"
@@ -125,6 +127,16 @@ TEST(ShufflonProgram, DefaultsToTenShortDeals) {
         EXPECT_EQ(lines[4 * d + 3], "");
     }
     EXPECT_EQ(summaryDeals(r.out, 1), 10u);
+
+    // With a thread per processor, workers that passed the counter test just
+    // before it reached 0 deal one more deal each, which is dropped.
+    const Result all = shufflon({});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(linesOf(all.out).size(), 41u) << all.out;
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned long long dealt = summaryDeals(all.out, threads);
+    EXPECT_GE(dealt, 10u);
+    EXPECT_LE(dealt, 10u + threads - 1);
 }
 
 TEST(ShufflonProgram, ManyThreadsPrintExactlyTheDealsWanted) {
