@@ -17,6 +17,7 @@
 #include "kestrin/hand_notation.h"
 #include "kestrin/interactive_solver.h"
 #include "test_scale.h"
+#include "dealer/scratch_files.h"
 
 using namespace kestrin;
 
@@ -43,7 +44,7 @@ std::string shellQuoted(const std::string& arg) {
 
 // shufflon -j 1 -f none with the script text and further arguments.
 ScriptRun runScript(const std::string& script, const std::vector<std::string>& args = {}, int deals = 1) {
-    const std::string base = ::testing::TempDir() + "double_dummy_functions_test";
+    const std::string base = dealer_testing::scratchPath("double_dummy_functions_test");
     std::ofstream(base + ".lua") << script;
     const char* dir = std::getenv("KESTRIN_BINARY_DIR");
     std::string command = "env LANGUAGE= LANG=C LC_ALL= " +

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kestrin/hand_notation.h"
+#include "dealer/scratch_files.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::string programPath() {
 }
 
 Result shufflon(const std::vector<std::string>& args, const std::string& env = "LANGUAGE= LANG=C LC_ALL=") {
-    const std::string base = ::testing::TempDir() + "shufflon_program_test";
+    const std::string base = dealer_testing::scratchPath("shufflon_program_test");
     std::string command = "env " + env + " " + quoted(programPath());
     for (const std::string& a : args) command += " " + quoted(a);
     command += " >" + base + ".out 2>" + base + ".err </dev/null";
@@ -50,7 +51,7 @@ Result shufflon(const std::vector<std::string>& args, const std::string& env = "
 }
 
 std::string script(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "shufflon_" + name + ".lua";
+    const std::string path = dealer_testing::scratchPath("shufflon_" + name + ".lua");
     std::ofstream(path) << text;
     return path;
 }
@@ -233,7 +234,7 @@ TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {
         std::vector<std::string> args;
         std::string err;
     };
-    const std::string missing = ::testing::TempDir() + "shufflon_missing.lua";
+    const std::string missing = dealer_testing::scratchPath("shufflon_missing.lua");
     const Case cases[] = {
         {{"-N", "AK.QJ.T9.8765", "-S", "AK..."}, "error: Following cards are in more than one hand: AK...\n"},
         {{"-n", "-1"}, "error: Number of hands must be between 0 and 2147483647.\n"},

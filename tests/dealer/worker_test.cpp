@@ -10,11 +10,12 @@
 #include "dealer/deal_printers.h"
 #include "kestrin/hand_notation.h"
 #include "test_scale.h"
+#include "dealer/scratch_files.h"
 
 namespace {
 
 std::string scriptFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "worker_test_" + name + ".lua";
+    const std::string path = dealer_testing::scratchPath("worker_test_" + name + ".lua");
     std::ofstream(path) << text;
     return path;
 }
@@ -152,7 +153,7 @@ TEST(Worker, CountAddsItsValues) {
 }
 
 TEST(Worker, ScriptFileErrorsNameTheFile) {
-    const std::string missing = ::testing::TempDir() + "worker_test_missing.lua";
+    const std::string missing = dealer_testing::scratchPath("worker_test_missing.lua");
     try {
         WorkerRun run({missing});
         ADD_FAILURE() << "missing script accepted";
