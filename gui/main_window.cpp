@@ -1,0 +1,46 @@
+#include "gui/main_window.h"
+
+#include "analysis/single_dummy_problem.h"
+#include "gui/single_dummy_problem_model.h"
+#include "kestrin/hand_notation.h"
+
+const char* const mainWindowTitle = "Tricklens - 2013/11/08 (beta) - by Vandrell";
+const char* const trickCompassLabel = "  N  \nW   E\n  S  ";
+
+namespace {
+
+const char* const defaultDeclarer = "AKQJT.Q43.KJT.32";
+const char* const defaultDummy = "98765.AK2.A98.AQ";
+
+SingleDummyProblemModel& modelOf(void* data) { return *static_cast<SingleDummyProblemModel*>(data); }
+
+}  // namespace
+
+SingleDummyProblem* newDefaultProblem() {
+    kestrin::CardSet declarer = kestrin::emptySet;
+    kestrin::CardSet dummy = kestrin::emptySet;
+    kestrin::parseCardSet(declarer, defaultDeclarer, kestrin::emptySet, true, false);
+    kestrin::parseCardSet(dummy, defaultDummy, kestrin::emptySet, true, false);
+    // An empty unknown set: every card in neither hand.
+    return new SingleDummyProblem(declarer, dummy, kestrin::emptySet);
+}
+
+void moreCalculationCallback(Fl_Widget*, void* model) { modelOf(model).moreCalculation(); }
+void muchMoreCalculationCallback(Fl_Widget*, void* model) { modelOf(model).muchMoreCalculation(); }
+void undoAllCallback(Fl_Widget*, void* model) { modelOf(model).undoAll(); }
+void undoTrickCallback(Fl_Widget*, void* model) { modelOf(model).undoTrick(); }
+void undoCardCallback(Fl_Widget*, void* model) { modelOf(model).undoCard(); }
+
+ButtonBox mainButtonBox(int n, int W, int H) {
+    const int third = W / 3;
+    const int sixth = H / 6;
+    const int bottom = (5 * H) / 6;
+    switch (n) {
+        case 0: return {0, bottom, third, sixth / 2};
+        case 1: return {0, bottom + sixth / 2, third, sixth / 2};
+        case 2: return {(2 * W) / 3, bottom, third / 3, sixth};
+        case 3: return {(2 * W) / 3 + third / 3, bottom, third / 3, sixth};
+        case 4: return {(2 * W) / 3 + (2 * third) / 3, bottom, third / 3, sixth};
+        default: return {0, 0, third, sixth};
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The main window's pieces: its title and size, the default problem it opens
+// with, and the callbacks of its buttons (each gets the model as data).
+#include <FL/Fl_Widget.H>
+
+class SingleDummyProblem;
+
+constexpr int mainWindowWidth = 900;
+constexpr int mainWindowHeight = 600;
+extern const char* const mainWindowTitle;
+// Compass drawn behind the cards of the current trick; lives for the run.
+extern const char* const trickCompassLabel;
+constexpr int mainCardWidth = 45;
+// Budget of the calculation run before the window is shown.
+constexpr unsigned startupCalculationMs = 1000;
+
+// One no trump by South, West to lead, the other 26 cards unknown.
+SingleDummyProblem* newDefaultProblem();
+
+void moreCalculationCallback(Fl_Widget*, void* model);
+void muchMoreCalculationCallback(Fl_Widget*, void* model);
+void undoAllCallback(Fl_Widget*, void* model);
+void undoTrickCallback(Fl_Widget*, void* model);
+void undoCardCallback(Fl_Widget*, void* model);
+
+// Rectangle of the n-th button (0 to 5, in creation order) in a W x H window:
+// the corners that the card panel leaves free.
+struct ButtonBox {
+    int x, y, w, h;
+};
+ButtonBox mainButtonBox(int n, int W, int H);

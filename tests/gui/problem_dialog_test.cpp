@@ -1,0 +1,227 @@
+// The problem dialog's fields: choice lists, filling from a problem and from
+// a dealer factory, and reading the constraint.
+#include <gtest/gtest.h>
+
+#include <FL/Fl_Menu_Item.H>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/lua_dealers.h"
+#include "analysis/problem_fixtures.h"
+#include "gui/problem_dialog.h"
+#include "gui/solver_choices.h"
+#include "gui/label_markup.h"
+#include "gui/offscreen.h"
+
+namespace {
+
+using fixtures::hand;
+
+std::vector<std::string> itemTexts(const Fl_Choice& choice) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < choice.size() - 1; ++i) texts.push_back(choice.menu()[i].text);
+    return texts;
+}
+
+std::string selectedText(const Fl_Choice& choice) { return choice.menu()[choice.value()].text; }
+
+struct DialogTest : ::testing::Test {
+    void SetUp() override {
+        REQUIRE_DISPLAY();
+        ProblemDealDialog::lastSolverChoice = 0;
+        dialog = std::make_unique<ProblemDealDialog>();
+    }
+    std::unique_ptr<ProblemDealDialog> dialog;
+};
+
+TEST_F(DialogTest, ChoiceListsAndInitialSelections) {
+    EXPECT_EQ(itemTexts(dialog->levelChoice),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(itemTexts(dialog->doublingChoice), (std::vector<std::string>{"", "x", "xx"}));
+    EXPECT_EQ(itemTexts(dialog->vulnerabilityChoice), (std::vector<std::string>{"non-vul", "vul"}));
+    EXPECT_EQ(itemTexts(dialog->leaderChoice),
+              (std::vector<std::string>{"left defender", "dummy", "right defender", "declarer"}));
+    EXPECT_EQ(dialog->tricksChoice.size() - 1, 13);
+    EXPECT_EQ(selectedText(dialog->tricksChoice), "0");
+    EXPECT_EQ(itemTexts(dialog->estimatorChoice),
+              (std::vector<std::string>{"none", "fast", "accurate", "very accurate"}));
+    EXPECT_EQ(itemTexts(dialog->solverChoice),
+              (std::vector<std::string>{"Monte Carlo tricks-based", "Monte Carlo win-lose",
+                                        "Dual tricks-based", "Dual win-lose",
+                                        "Dual Biggest Set tricks-based",
+                                        "Dual Biggest Set win-lose", "DualSwap tricks-based",
+                                        "DualSwap win-lose", "Hybrid tricks-based",
+                                        "Hybrid win-lose"}));
+    EXPECT_EQ(dialog->solverFactories.size(), 10u);
+    EXPECT_EQ(dialog->estimatorFactories.size(), 4u);
+
+    const std::vector<std::string> strains = itemTexts(dialog->strainChoice);
+    ASSERT_EQ(strains.size(), 5u);
+    EXPECT_EQ(plainText(strains[0]), "\u2663");
+    EXPECT_EQ(plainText(strains[1]), "\u2666");
+    EXPECT_EQ(plainText(strains[2]), "\u2665");
+    EXPECT_EQ(plainText(strains[3]), "\u2660");
+    EXPECT_EQ(strains[4], "NT");
+    EXPECT_EQ(dialog->strainChoice.value(), 4);
+    EXPECT_EQ(dialog->levelChoice.value(), 0);
+    EXPECT_EQ(dialog->doublingChoice.value(), 0);
+    EXPECT_EQ(dialog->leaderChoice.value(), 0);
+}
+
+TEST_F(DialogTest, LayoutKeepsTheHelpViewBesideTheFields) {
+    EXPECT_EQ(dialog->w(), 790);
+    EXPECT_EQ(dialog->h(), 414);
+    EXPECT_EQ(dialog->helpView.parent(), dialog.get());
+    EXPECT_EQ(dialog->leftPane.parent(), dialog.get());
+    EXPECT_EQ(dialog->okCancel.parent(), &dialog->leftPane);
+    EXPECT_EQ(dialog->constraintsEditor.parent(), &dialog->leftPane);
+    EXPECT_EQ(dialog->helpView.x(), 430);
+    EXPECT_EQ(dialog->helpView.w(), 360);
+    EXPECT_EQ(dialog->estimatorChoice.y(), 248);
+    EXPECT_EQ(dialog->vulnerabilityChoice.x(), 339);
+    EXPECT_EQ(dialog->vulnerabilityChoice.w(), 86);
+    // Focus order: the inputs, the eight choices, the editor, the buttons.
+    const Fl_Widget* order[] = {&dialog->dummyInput,       &dialog->leftOpponentInput,
+                                &dialog->rightOpponentInput, &dialog->declarerInput,
+                                &dialog->unknownInput,      &dialog->levelChoice,
+                                &dialog->strainChoice,      &dialog->doublingChoice,
+                                &dialog->vulnerabilityChoice, &dialog->leaderChoice,
+                                &dialog->tricksChoice,      &dialog->solverChoice,
+                                &dialog->estimatorChoice,   &dialog->constraintsEditor,
+                                &dialog->okCancel};
+    int last = -1;
+    for (const Fl_Widget* w : order) {
+        const int at = dialog->leftPane.find(w);
+        EXPECT_GT(at, last) << "child out of order";
+        last = at;
+    }
+    EXPECT_EQ(std::string(dialog->dummyInput.tooltip()).rfind("(required) Cards distribiution", 0),
+              0u);
+    EXPECT_EQ(std::string(dialog->leftOpponentInput.tooltip()).rfind("Cards distribiution", 0),
+              0u);
+    EXPECT_NE(std::string(dialog->unknownInput.tooltip()).find("Can be auto-deduced"),
+              std::string::npos);
+    const std::string help = dialog->helpView.value();
+    for (const char* part : {"Deal constraints", "About", "Examples", "Cards set operations",
+                             "Commands", "hcp", "semiBalanced", "nt("})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+TEST_F(DialogTest, ShowsTheDefaultProblem) {
+    SingleDummyProblem p = fixtures::defaultProblem();
+    dialog->setProblem(p);
+    EXPECT_STREQ(dialog->dummyInput.value(), "98765.AK2.A98.AQ");
+    EXPECT_STREQ(dialog->declarerInput.value(), "AKQJT.Q43.KJT.32");
+    EXPECT_STREQ(dialog->leftOpponentInput.value(), "");
+    EXPECT_STREQ(dialog->rightOpponentInput.value(), "");
+    EXPECT_STREQ(dialog->unknownInput.value(), "");  // deducible
+    EXPECT_EQ(selectedText(dialog->levelChoice), "1");
+    EXPECT_EQ(selectedText(dialog->strainChoice), "NT");
+    EXPECT_EQ(selectedText(dialog->doublingChoice), "");
+    EXPECT_EQ(selectedText(dialog->vulnerabilityChoice), "non-vul");
+    EXPECT_EQ(selectedText(dialog->leaderChoice), "left defender");
+    EXPECT_EQ(selectedText(dialog->tricksChoice), "0");
+}
+
+TEST_F(DialogTest, ShowsAPlayedProblemFromItsStart) {
+    SingleDummyProblem p(hand("AK.32.-.-"), hand("Q..2.3"), hand("JT9.K.A.-"));
+    p.hands[3] = hand("-.Q.-.-");  // a known card of the left opponent
+    p.setFirstLeader(2);           // declarer
+    p.level = 3;
+    p.trump = 1;
+    p.doubled = 2;
+    p.vulnerable = true;
+    p.tricksTaken = 9;
+    fixtures::play(p, {"SA"});
+    dialog->setProblem(p);
+    EXPECT_TRUE(p.played.empty()) << "setProblem undoes the play of its argument";
+    EXPECT_STREQ(dialog->dummyInput.value(), "Q..2.3");
+    EXPECT_STREQ(dialog->declarerInput.value(), "AK.32..");
+    EXPECT_STREQ(dialog->leftOpponentInput.value(), ".Q..");
+    EXPECT_STREQ(dialog->unknownInput.value(), "JT9.K.A.");
+    EXPECT_EQ(selectedText(dialog->levelChoice), "4");
+    EXPECT_EQ(plainText(selectedText(dialog->strainChoice)), "\u2666");
+    EXPECT_EQ(selectedText(dialog->doublingChoice), "xx");
+    EXPECT_EQ(selectedText(dialog->vulnerabilityChoice), "vul");
+    EXPECT_EQ(selectedText(dialog->leaderChoice), "declarer");
+    EXPECT_EQ(selectedText(dialog->tricksChoice), "9");
+}
+
+TEST_F(DialogTest, RestoresEstimatorAndConstraintFromTheFactory) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<CardsDealer::Factory> factory;
+        const char* estimator;
+        const char* script;
+    };
+    const char* script = "\n  return W:hcp() > 10  \n\n";
+    const Case cases[] = {
+        {"plain", std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), "none", ""},
+        {"fast", std::make_shared<CardsDealer::WeightFactory<WFromHistoryDealer>>(52), "fast", ""},
+        {"accurate", std::make_shared<CardsDealer::WeightFactory<WFromHistoryDealer>>(-1),
+         "accurate", ""},
+        {"very accurate", std::make_shared<CardsDealer::WeightFactory<WFromHistoryDealer>>(0),
+         "very accurate", ""},
+        {"odd quick count", std::make_shared<CardsDealer::WeightFactory<WFromHistoryDealer>>(7),
+         "none", ""},
+        {"lua", std::make_shared<LuaCardsDealer::Factory>(script), "none", script},
+        {"lua history", std::make_shared<LuaCardsWFromHistoryDealer::Factory>(script, 0),
+         "very accurate", script},
+        {"null", nullptr, "none", ""},
+    };
+    for (const Case& c : cases) {
+        ProblemDealDialog fresh;
+        ProblemDealDialog::lastSolverChoice = 7;
+        fresh.setDealerFactory(c.factory.get());
+        EXPECT_EQ(selectedText(fresh.estimatorChoice), c.estimator) << c.name;
+        EXPECT_EQ(fresh.constraintsText(), c.script) << c.name << ": the script is kept unchanged";
+        EXPECT_EQ(selectedText(fresh.solverChoice), "DualSwap win-lose") << c.name;
+    }
+}
+
+TEST_F(DialogTest, BlankConstraintCountsAsNone) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {" \t\n\r\n  ", ""},
+        {"\n\nreturn true\n\n", "\n\nreturn true\n\n"},
+        {"  x  ", "  x  "},
+    };
+    for (const auto& c : cases) {
+        dialog->constraintsBuffer.text(c.text);
+        EXPECT_EQ(dialog->constraintsText(), c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST_F(DialogTest, DealerFactoryFollowsEstimatorAndConstraint) {
+    dialog->estimatorChoice.value(0);
+    EXPECT_NE(dynamic_cast<CardsDealer::SimpleFactory<SimpleW1Dealer>*>(
+                  dialog->createDealerFactory().get()),
+              nullptr);
+    const signed char quick[] = {52, -1, 0};
+    for (int i = 1; i <= 3; ++i) {
+        dialog->estimatorChoice.value(i);
+        dialog->constraintsBuffer.text("");
+        auto plain = dialog->createDealerFactory();
+        auto* weighted = dynamic_cast<CardsDealer::WeightFactory<WFromHistoryDealer>*>(plain.get());
+        ASSERT_NE(weighted, nullptr) << i;
+        EXPECT_EQ(weighted->quickCards, quick[i - 1]);
+        dialog->constraintsBuffer.text("return true");
+        auto lua = dialog->createDealerFactory();
+        auto* history = dynamic_cast<LuaCardsWFromHistoryDealer::Factory*>(lua.get());
+        ASSERT_NE(history, nullptr) << i;
+        EXPECT_EQ(history->quickCards, quick[i - 1]);
+        EXPECT_EQ(history->script, "return true");
+    }
+    dialog->estimatorChoice.value(0);
+    auto lua = dialog->createDealerFactory();
+    auto* plainLua = dynamic_cast<LuaCardsDealer::Factory*>(lua.get());
+    ASSERT_NE(plainLua, nullptr);
+    EXPECT_EQ(dynamic_cast<LuaCardsWFromHistoryDealer::Factory*>(lua.get()), nullptr);
+}
+
+}  // namespace

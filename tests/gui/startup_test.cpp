@@ -1,0 +1,311 @@
+// The built program in a virtual X server of its own, driven like a user
+// drives it: it starts, shows the table, plays and takes back a card, opens
+// and cancels the problem dialog, analyses a problem typed into it and ends
+// with status 0 when its window is closed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Rgb {
+    unsigned char r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+constexpr Rgb white{255, 255, 255}, tableGreen{0x34, 0x72, 0x35};
+
+// A screenshot in window coordinates, read from a binary PPM.
+class Shot {
+public:
+    explicit Shot(const std::string& ppm) {
+        std::ifstream in(ppm, std::ios::binary);
+        std::string magic;
+        int maxValue = 0;
+        in >> magic >> w_ >> h_ >> maxValue;
+        in.get();
+        if (magic != "P6" || maxValue != 255 || w_ <= 0 || h_ <= 0) {
+            w_ = h_ = 0;
+            return;
+        }
+        pixels_.resize(std::size_t(w_) * h_);
+        in.read(reinterpret_cast<char*>(pixels_.data()), std::streamsize(pixels_.size() * 3));
+        if (!in) w_ = h_ = 0;
+    }
+    bool valid() const { return w_ > 0; }
+    Rgb at(int x, int y) const { return pixels_[std::size_t(y) * w_ + x]; }
+    int count(const std::function<bool(Rgb)>& test, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1 && y < h_; ++y)
+            for (int x = x0; x < x1 && x < w_; ++x) n += test(at(x, y));
+        return n;
+    }
+    int count(Rgb colour, int x0, int y0, int x1, int y1) const {
+        return count([&](Rgb c) { return c == colour; }, x0, y0, x1, y1);
+    }
+    // Bounding box of the pixels passing the test, {x0, y0, x1, y1}; empty when none.
+    std::vector<int> box(const std::function<bool(Rgb)>& test, int x0, int y0, int x1,
+                         int y1) const {
+        std::vector<int> b;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (test(at(x, y))) {
+                    if (b.empty()) b = {x, y, x, y};
+                    b[0] = std::min(b[0], x), b[1] = std::min(b[1], y);
+                    b[2] = std::max(b[2], x), b[3] = std::max(b[3], y);
+                }
+        return b;
+    }
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<Rgb> pixels_;
+};
+
+bool isRed(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+bool isBlue(Rgb c) { return c.b > 150 && c.r < 100 && c.g < 100; }
+
+// Regions of the 900 x 600 window.
+struct Region {
+    int x0, y0, x1, y1;
+};
+constexpr int captionWidth = 45;  // card width: the caption column of each hand
+constexpr Region dummyCards{300 + captionWidth, 0, 600, 200};
+constexpr Region declarerCards{300 + captionWidth, 400, 600, 600};
+constexpr Region leftHand{0, 100, 300, 500};
+constexpr Region rightHand{600, 100, 900, 500};
+constexpr Region trick{300, 200, 600, 400};
+
+bool toolAvailable(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* binaryDir = std::getenv("KESTRIN_BINARY_DIR");
+        if (!binaryDir) GTEST_SKIP() << "KESTRIN_BINARY_DIR not set";
+        binary = std::string(binaryDir) + "/bin/trickscope";
+        if (access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << binary;
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!toolAvailable(tool)) GTEST_SKIP() << "no " << tool;
+        shotPath = std::string(binaryDir) + "/startup_test_" + std::to_string(getpid()) + ".ppm";
+        startServer();
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    }
+
+    void TearDown() override {
+        if (program > 0) {
+            kill(program, SIGKILL);
+            waitpid(program, nullptr, 0);
+        }
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        std::remove(shotPath.c_str());
+    }
+
+    // Its own server: no other test's windows or pointer moves get in the way.
+    void startServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        server = fork();
+        if (server == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display = ":" + number;
+    }
+
+    void startProgram() {
+        program = fork();
+        if (program == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("LANG", "C.UTF-8", 1);
+            unsetenv("LANGUAGE");
+            unsetenv("LC_ALL");
+            execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    std::string x(const std::string& command) {
+        return output("DISPLAY=" + display + " timeout 30 " + command + " 2>/dev/null");
+    }
+
+    // The first visible window with this title, waiting for it.
+    std::string findWindow(const char* title) {
+        return x(std::string("xdotool search --sync --onlyvisible --name '") + title + "'");
+    }
+
+    void click(const std::string& window, int px, int py) {
+        x("xdotool mousemove --window " + window + " " + std::to_string(px) + " " +
+          std::to_string(py) + " click 1");
+    }
+
+    Shot shoot(const std::string& window) {
+        x("import -window " + window + " -depth 8 ppm:" + shotPath);
+        return Shot(shotPath);
+    }
+
+    // Screenshots until the condition holds; the last one.
+    Shot waitFor(const std::string& window, const std::function<bool(const Shot&)>& condition,
+                 std::chrono::seconds limit = 30s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            Shot shot = shoot(window);
+            if ((shot.valid() && condition(shot)) || std::chrono::steady_clock::now() > end)
+                return shot;
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+
+    // Exit status, or -1 when the program does not end in time.
+    int waitExit(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(program, &status, WNOHANG) == program) {
+                program = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return -1;
+    }
+
+    std::string binary, shotPath, display;
+    pid_t server = -1, program = -1;
+};
+
+int count(const Shot& s, Rgb colour, Region r) { return s.count(colour, r.x0, r.y0, r.x1, r.y1); }
+int count(const Shot& s, bool (*test)(Rgb), Region r) {
+    return s.count(test, r.x0, r.y0, r.x1, r.y1);
+}
+
+// Tops of the rows of cards in a hand, found down the first card column.
+std::vector<int> rowTops(const Shot& s, Region hand) {
+    std::vector<int> tops;
+    const int column = hand.x0 + captionWidth + 15;
+    bool inRow = false;
+    for (int y = hand.y0; y < hand.y1; ++y) {
+        const bool table = s.at(column, y) == tableGreen;
+        if (!table && !inRow) tops.push_back(y);
+        inRow = !table;
+    }
+    return tops;
+}
+
+TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+
+    // The defender on lead shows his 26 possible cards; nothing is valued yet.
+    Shot start = waitFor(window, [](const Shot& s) { return count(s, white, leftHand) > 0; });
+    ASSERT_TRUE(start.valid());
+    EXPECT_EQ(start.at(450, 300), tableGreen) << "the table in the middle";
+    EXPECT_GT(count(start, white, dummyCards), 1000) << "dummy at the top";
+    EXPECT_GT(count(start, white, declarerCards), 1000) << "declarer at the bottom";
+    EXPECT_GT(count(start, white, leftHand), 2000) << "the leader's possible cards on the left";
+    EXPECT_EQ(count(start, white, rightHand), 0) << "nothing known on the right";
+    EXPECT_EQ(count(start, white, trick), 0) << "no card played";
+    EXPECT_EQ(count(start, isRed, dummyCards), 0) << "no best card before the lead";
+    const int unvaluedBlue = count(start, isBlue, dummyCards);
+
+    // Lead the top club of the left-hand opponent: dummy's A and Q now differ.
+    const std::vector<int> tops = rowTops(start, leftHand);
+    ASSERT_EQ(tops.size(), 4u) << "four suits of possible cards";
+    click(window, leftHand.x0 + captionWidth + 15, tops[3] + 10);
+    Shot played = waitFor(window, [](const Shot& s) { return count(s, isRed, dummyCards) > 0; });
+    // TRICKSCOPE_SCREENSHOT=file.png keeps this view (the README's picture).
+    if (const char* keep = std::getenv("TRICKSCOPE_SCREENSHOT"))
+        x("import -window " + window + " " + keep);
+    EXPECT_GT(count(played, white, trick), 0) << "the lead lies in the trick";
+    EXPECT_GT(count(played, isBlue, dummyCards), unvaluedBlue + 50) << "values on dummy's cards";
+    const std::vector<int> frame =
+        played.box(isRed, dummyCards.x0, dummyCards.y0, dummyCards.x1, dummyCards.y1);
+    ASSERT_EQ(frame.size(), 4u) << "a red best-card frame on dummy's cards";
+    EXPECT_LE(frame[2] - frame[0], 48) << "one card wide";
+    EXPECT_LE(frame[3] - frame[1], 33) << "one card high";
+
+    // "<\ncard" takes the lead back.
+    click(window, 850, 550);
+    Shot undone = waitFor(window, [](const Shot& s) { return count(s, white, trick) == 0; });
+    EXPECT_EQ(count(undone, white, trick), 0);
+    EXPECT_EQ(count(undone, isRed, dummyCards), 0);
+
+    // "problem setup" opens the dialog; Cancel closes it.
+    click(window, 150, 50);
+    std::string dialog = findWindow("Problem details:");
+    ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
+    click(dialog, 385, 398);
+    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Problem details:'").empty(); ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "") << "Cancel closes it";
+
+    // A three-card ending typed into the dialog, declarer to lead.
+    click(window, 150, 50);
+    dialog = findWindow("Problem details:");
+    ASSERT_FALSE(dialog.empty());
+    const struct {
+        int y;
+        const char* text;
+    } fields[] = {{16, "AQ2..."}, {97, "543..."}, {124, "KJT987..."}};
+    for (const auto& f : fields) {
+        click(dialog, 300, f.y);
+        x("xdotool key End key --repeat 40 BackSpace type '" + std::string(f.text) + "'");
+    }
+    click(dialog, 300, 178);  // leader: left defender -> declarer
+    std::this_thread::sleep_for(500ms);
+    x("xdotool key Down Down Down Return");
+    std::this_thread::sleep_for(300ms);
+    click(dialog, 300, 398);  // OK
+    Shot ending = waitFor(window, [](const Shot& s) { return count(s, isRed, declarerCards) > 0; });
+    EXPECT_GT(count(ending, isRed, declarerCards), 0) << "best cards of declarer, on lead";
+    EXPECT_LT(count(ending, white, dummyCards), count(start, white, dummyCards) / 2)
+        << "dummy holds three cards";
+    EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "");
+
+    // Escape in the main window closes it, which ends the program.
+    x("xdotool mousemove --window " + window + " 450 300 key Escape");
+    EXPECT_EQ(waitExit(30s), 0);
+}
+
+}  // namespace
