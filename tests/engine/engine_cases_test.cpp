@@ -258,6 +258,36 @@ protected:
     std::unique_ptr<DDSolver> solver;
 };
 
+struct FakeDealer {
+    long double deal(DDSolver& solver) {
+        solver.hands.hands[North] = hand("A...");
+        solver.hands.hands[East] = hand("K...");
+        solver.hands.hands[South] = hand("Q...");
+        solver.hands.hands[West] = hand("J...");
+        solver.hands.prepare();
+        solver.trump = NoTrump;
+        solver.setPosition(solver.hands.hands.allCards());
+        return 0.25L;
+    }
+};
+
+TEST(SolverConstruction, StartsEmptyOrFilledByADealer) {
+    auto empty = std::make_unique<DDSolver>();
+    EXPECT_EQ(empty->trump, trumpUnset);
+    EXPECT_EQ(empty->remaining, 0u);
+    EXPECT_EQ(empty->cardsLeft, 0);
+    EXPECT_EQ(empty->suitLengthKey, 0u);
+    EXPECT_EQ(empty->weight, 1.0);
+    EXPECT_EQ(empty->bestGroup[3][3][8191], 0);
+    EXPECT_EQ(empty->maxTricks(North, nullptr), 0);  // nothing dealt: no tricks, no search
+
+    FakeDealer dealer;
+    auto filled = std::make_unique<DDSolver>(dealer);
+    EXPECT_EQ(filled->weight, 0.25);
+    EXPECT_EQ(filled->cardsLeft, 4);
+    EXPECT_EQ(filled->maxTricks(North, nullptr), 1);
+}
+
 TEST_F(SolverState, TrumpAndPosition) {
     EXPECT_EQ(solver->trump, trumpUnset);
     solver->setTrump(Clubs);
