@@ -29,7 +29,9 @@ void SingleDummyProblem::loadPosition(kestrin::DDSolver& solver) const {
 }
 
 void SingleDummyProblem::loadPositionAt(kestrin::DDSolver& solver, std::int8_t k) const {
-    loadFrom(solver, k);
+    // An index outside the history would read past the played cards.
+    const int n = static_cast<int>(played.size());
+    loadFrom(solver, k < 0 ? 0 : (k > n ? n : k));
 }
 
 void SingleDummyProblem::dealInto(kestrin::DDSolver& solver, std::mt19937_64& rng) const {

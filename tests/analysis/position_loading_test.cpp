@@ -86,6 +86,16 @@ TEST(PositionLoading, AtCurrentCardEqualsLoadPosition) {
     p.loadPosition(*a);
     p.loadPositionAt(*b, static_cast<std::int8_t>(p.played.size()));
     EXPECT_TRUE(Position(*a) == Position(*b));
+    // Indices outside the history stay inside it.
+    b->hands.hands = layout;
+    p.loadPositionAt(*b, 60);
+    EXPECT_TRUE(Position(*a) == Position(*b));
+    auto c = std::make_unique<DDSolver>();
+    c->hands.hands = layout;
+    p.loadPositionAt(*c, 0);
+    b->hands.hands = layout;
+    p.loadPositionAt(*b, -5);
+    EXPECT_TRUE(Position(*c) == Position(*b));
 }
 
 TEST(PositionLoading, DealFromHandsExchangesOneCardPair) {
