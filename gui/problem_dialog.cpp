@@ -92,7 +92,7 @@ ProblemDealDialog::ProblemDealDialog()
              &levelChoice, &leaderChoice, &tricksChoice, &solverChoice, &estimatorChoice,
              &constraintsEditor})
         labelled->labeltype(markupLabelType());
-    constraintsEditor.align(FL_ALIGN_LEFT | FL_ALIGN_TOP);
+    constraintsEditor.align(FL_ALIGN_LEFT_TOP);  // beside the first line, like the fields above
     constraintsEditor.buffer(&constraintsBuffer);
 
     for (Fl_Input* input : {&dummyInput, &leftOpponentInput, &rightOpponentInput, &declarerInput,

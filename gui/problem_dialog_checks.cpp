@@ -166,7 +166,7 @@ void ProblemDealDialog::cancelCallback(Fl_Widget*, void* dialog) {
 void problemSetupCallback(Fl_Widget*, void* data) {
     auto& model = *static_cast<SingleDummyProblemModel*>(data);
     ProblemDealDialog dialog;
-    {
+    if (model.problem) {
         SingleDummyProblem copy(*model.problem);
         dialog.setProblem(copy);
     }

@@ -427,6 +427,22 @@ TEST_F(SetupTest, SyntaxErrorChangesNothing) {
     EXPECT_EQ(model->solver, solver);
 }
 
+TEST_F(ChecksTest, FailingEstimatorLeavesNoProblemBehind) {
+    MessageLog log;
+    fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
+    ASSERT_TRUE(dialog->validate());
+    const SingleDummyProblem* given = nullptr;
+    dialog->solverChoice.value(4);
+    dialog->solverFactories[4] = [&](SingleDummyProblem& p) -> SingleDummySolver* {
+        given = &p;
+        throw std::runtime_error("no estimator");
+    };
+    // The sanitizer build's leak check sees the problem when it is not freed.
+    EXPECT_THROW(dialog->createSolver(), std::runtime_error);
+    EXPECT_NE(given, nullptr);
+    EXPECT_NE(given, &dialog->problem) << "the estimator gets a copy";
+}
+
 TEST(SolverChoices, EveryItemMakesItsEstimator) {
     SingleDummyProblem problem = fixtures::defaultProblem();
     ProblemDealDialog::lastSolverChoice = 0;

@@ -14,11 +14,48 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "analysis/problem_fixtures.h"
+#include "gui/main_window.h"
+
 namespace {
+
+TEST(MainWindow, ButtonsFillTheCornersOfTheTable) {
+    const struct {
+        int n;
+        ButtonBox box;
+    } cases[] = {
+        {0, {0, 500, 300, 50}},   {1, {0, 550, 300, 50}},   {2, {600, 500, 100, 100}},
+        {3, {700, 500, 100, 100}}, {4, {800, 500, 100, 100}}, {5, {0, 0, 300, 100}},
+    };
+    for (const auto& c : cases) {
+        const ButtonBox b = mainButtonBox(c.n, mainWindowWidth, mainWindowHeight);
+        EXPECT_EQ(b.x, c.box.x) << c.n;
+        EXPECT_EQ(b.y, c.box.y) << c.n;
+        EXPECT_EQ(b.w, c.box.w) << c.n;
+        EXPECT_EQ(b.h, c.box.h) << c.n;
+    }
+    // Integer divisions in the written order: a 1000 x 700 window.
+    const ButtonBox undoCard = mainButtonBox(4, 1000, 700);
+    EXPECT_EQ(undoCard.x, 666 + 222);
+    EXPECT_EQ(undoCard.y, 583);
+    EXPECT_EQ(mainButtonBox(1, 1000, 700).y, 583 + 58);
+}
+
+TEST(MainWindow, DefaultProblem) {
+    std::unique_ptr<SingleDummyProblem> p(newDefaultProblem());
+    EXPECT_TRUE(fixtures::sameProblem(*p, fixtures::defaultProblem()));
+    EXPECT_EQ(p->hands[2], fixtures::hand("AKQJT.Q43.KJT.32"));
+    EXPECT_EQ(p->hands[0], fixtures::hand("98765.AK2.A98.AQ"));
+    EXPECT_EQ(kestrin::cardCount(p->currentUnknown()), 26);
+    EXPECT_EQ(p->seatOnPlay(), 3);
+    EXPECT_EQ(p->trump, 4);
+    EXPECT_EQ(p->level, 0);
+}
 
 using namespace std::chrono_literals;
 
@@ -113,7 +150,9 @@ protected:
         if (access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << binary;
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (!toolAvailable(tool)) GTEST_SKIP() << "no " << tool;
-        shotPath = std::string(binaryDir) + "/startup_test_" + std::to_string(getpid()) + ".ppm";
+        const char* scratch = std::getenv("TEST_TMPDIR");
+        shotPath = (scratch ? std::string(scratch) : std::string(binaryDir) + "/") + "startup_test_" +
+                   std::to_string(getpid()) + ".ppm";
         startServer();
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
