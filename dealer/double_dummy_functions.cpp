@@ -103,10 +103,16 @@ InteractiveDDSolver& DoubleDummyFunctions::solverFor(int player, int trump, cons
         slot->leader = leader;
     } else {
         auto solver = std::make_unique<InteractiveDDSolver>();
-        // The prepared tables fill on demand, so preparing the deal for each
-        // strain is cheaper than copying another strain's tables.
-        solver->hands.hands = deal;
-        solver->hands.prepare();
+        const InteractiveDDSolver* sibling = nullptr;
+        for (const auto& other : solvers)
+            if (!sibling && other) sibling = other.get();
+        if (sibling) {
+            // The prepared tables do not depend on the trump.
+            solver->hands = sibling->hands;
+        } else {
+            solver->hands.hands = deal;
+            solver->hands.prepare();
+        }
         solver->leader = leader;
         solver->trump = trump;
         solver->reset();

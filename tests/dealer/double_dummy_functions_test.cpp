@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -53,7 +54,9 @@ ScriptRun runScript(const std::string& script, const std::vector<std::string>& a
     for (const std::string& a : args) command += " " + shellQuoted(a);
     command += " " + shellQuoted(base + ".lua") + " >" + base + ".out 2>" + base + ".err </dev/null";
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(base + ".out"), readAll(base + ".err")};
+    ScriptRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(base + ".out"), readAll(base + ".err")};
+    for (const char* suffix : {".lua", ".out", ".err"}) std::remove((base + suffix).c_str());
+    return run;
 }
 
 // The lines a script printed (the summary line dropped).
