@@ -123,7 +123,7 @@ void ProblemDealDialog::fillChoices() {
         estimatorFactories.emplace_back(choice.create);
     }
     setMarkupItems(estimatorChoice, estimatorTexts);
-    estimatorChoice.value(0);  // a new FLTK 2 choice starts at its first item
+    estimatorChoice.value(0);  // refilled menus select nothing; start at the first item
 
     std::vector<std::string> solverTexts;
     for (const SolverChoice& choice : solverChoices) {
