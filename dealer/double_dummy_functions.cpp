@@ -1,7 +1,7 @@
 #include "dealer/double_dummy_functions.h"
 
 #include <exception>
-#include <utility>
+#include <new>
 
 #include "dealer/worker.h"
 #include "kestrin/interactive_solver.h"
@@ -52,6 +52,14 @@ bool answered(lua_State* L, Answer&& answer) {
 
 }  // namespace
 
+struct DoubleDummyFunctions::SolverRoom {
+    alignas(InteractiveDDSolver) unsigned char bytes[sizeof(InteractiveDDSolver)];
+};
+
+void DoubleDummyFunctions::SolverEnd::operator()(InteractiveDDSolver* solver) const {
+    solver->~InteractiveDDSolver();
+}
+
 DoubleDummyFunctions::DoubleDummyFunctions(const Worker& worker) : worker(worker) {}
 
 DoubleDummyFunctions::~DoubleDummyFunctions() = default;
@@ -97,26 +105,27 @@ InteractiveDDSolver& DoubleDummyFunctions::solverFor(int player, int trump, cons
         break;
     }
     const int leader = kestrin::nextPlayer(player);
-    std::unique_ptr<InteractiveDDSolver>& slot = solvers[trump];
+    auto& slot = solvers[trump];
     if (slot) {
         slot->undoCards(kestrin::packSize);
         slot->leader = leader;
     } else {
-        auto solver = std::make_unique<InteractiveDDSolver>();
         const InteractiveDDSolver* sibling = nullptr;
         for (const auto& other : solvers)
             if (!sibling && other) sibling = other.get();
+        // Left uninitialised: the solver's constructor sets what it needs.
+        if (!rooms[trump]) rooms[trump].reset(new SolverRoom);
+        slot.reset(new (rooms[trump]->bytes) InteractiveDDSolver());
         if (sibling) {
             // The prepared tables do not depend on the trump.
-            solver->hands = sibling->hands;
+            slot->hands = sibling->hands;
         } else {
-            solver->hands.hands = deal;
-            solver->hands.prepare();
+            slot->hands.hands = deal;
+            slot->hands.prepare();
         }
-        solver->leader = leader;
-        solver->trump = trump;
-        solver->reset();
-        slot = std::move(solver);
+        slot->leader = leader;
+        slot->trump = trump;
+        slot->reset();
     }
     if (commands) slot->executeCommands(commands, false);
     return *slot;

@@ -53,5 +53,14 @@ private:
     kestrin::Hands currentDeal() const;
 
     const Worker& worker;
-    std::unique_ptr<kestrin::InteractiveDDSolver> solvers[kestrin::strainCount];
+    // Memory for one solver, kept across deals while the solver itself
+    // lives for one deal only: a solver is megabytes, and memory given back
+    // to the system costs a page fault per page when the next deal takes it.
+    struct SolverRoom;
+    // Ends a solver's life and leaves its memory to its room.
+    struct SolverEnd {
+        void operator()(kestrin::InteractiveDDSolver* solver) const;
+    };
+    std::unique_ptr<SolverRoom> rooms[kestrin::strainCount];
+    std::unique_ptr<kestrin::InteractiveDDSolver, SolverEnd> solvers[kestrin::strainCount];
 };
