@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "kestrin/suit_tables.h"
 
@@ -15,6 +16,34 @@ constexpr int noCount = 14;
 // All ranks from the card up to the ace.
 inline std::uint16_t ranksFrom(std::uint16_t card) {
     return static_cast<std::uint16_t>((0u - card) & fullSuit);
+}
+
+// The cashing analysis of a holding depends only on which cards of it each
+// player holds, not on the rest of the deal or the suit, so it is kept across
+// deals in a per-thread direct-mapped cache. Key: the four 13-bit masks of
+// players 0..3 at bits 0, 13, 26 and 39, with bit 63 set to tell it from an
+// empty slot.
+struct CashCacheSlot {
+    std::uint64_t key;
+    CashAnalysisEntry entries[playerCount];
+};
+// 256 Ki slots of 40 bytes (10 MB a thread): smaller caches lose most of
+// the hits, as a miss refills the smaller holdings too.
+constexpr int cashCacheBits = 18;
+constexpr std::uint64_t cashKeyValid = std::uint64_t{1} << 63;
+constexpr std::uint64_t goldenRatio64 = 0x9E3779B97F4A7C15ull;  // Fibonacci hashing
+
+CashCacheSlot& cashCacheSlot(std::uint64_t key) {
+    thread_local std::unique_ptr<CashCacheSlot[]> slots;
+    if (!slots) slots.reset(new CashCacheSlot[std::size_t{1} << cashCacheBits]());
+    return slots[(key * goldenRatio64) >> (64 - cashCacheBits)];
+}
+
+// The record of one leader follows from its analysis entry.
+QuickTrickRecord recordOf(const CashAnalysisEntry& entry, int v) {
+    if (entry.tricksLeaderEnd >= entry.tricksPartnerEnd)
+        return {0, entry.relevantLeaderEnd, entry.tricksLeaderEnd, entry.roundsLeaderEnd, v};
+    return {0, entry.relevantPartnerEnd, entry.tricksPartnerEnd, entry.roundsPartnerEnd, (v + 2) & 3};
 }
 
 }  // namespace
@@ -78,17 +107,25 @@ std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
 // has fewer cards, so the recursion through scratch() ends.
 void PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
     std::uint16_t held[4];
-    for (int p = 0; p < playerCount; ++p) held[p] = j & suitOfHand(p, suit);
+    std::uint64_t key = cashKeyValid;
+    for (int p = 0; p < playerCount; ++p) {
+        held[p] = j & suitOfHand(p, suit);
+        key |= std::uint64_t{held[p]} << (13 * p);
+    }
+    CashCacheSlot* slot = &cashCacheSlot(key);
+    if (slot->key == key) {
+        for (int v = 0; v < playerCount; ++v) scratch_[suit][j][v] = slot->entries[v];
+        finishCashRecords(suit, j);
+        return;
+    }
 
     for (int v = 0; v < playerCount; ++v) {
-        QuickTrickRecord rec{0, 0, 0, 0, v};
         CashAnalysisEntry entry{0, 0, 0, 0, 0, 0};
         const std::uint16_t L = held[v], X = held[(v + 1) & 3], P = held[(v + 2) & 3],
                             Y = held[(v + 3) & 3], O = X | Y;
         const std::uint16_t mySide = L | P;
         if (mySide < O) {  // the opponents hold the top card
             scratch_[suit][j][v] = entry;
-            cashRecords_[suit][j][v] = rec;
             continue;
         }
         int E0 = 0, F0 = 0;
@@ -185,18 +222,19 @@ void PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
                 }
             }
         }
-        if (E0 >= F0)
-            rec = {0, entry.relevantLeaderEnd, static_cast<std::int8_t>(E0), entry.roundsLeaderEnd, v};
-        else
-            rec = {0, entry.relevantPartnerEnd, static_cast<std::int8_t>(F0), entry.roundsPartnerEnd,
-                   (v + 2) & 3};
         scratch_[suit][j][v] = entry;
-        cashRecords_[suit][j][v] = rec;
     }
-    for (int v = 0; v < playerCount; ++v) {
-        QuickTrickRecord& rec = cashRecords_[suit][j][v];
-        rec.score = static_cast<std::int16_t>((rec.tricks - cashRecords_[suit][j][(v + 2) & 3].tricks) * 256);
-    }
+    // The recursion above may have filled this slot with a smaller holding.
+    slot->key = key;
+    for (int v = 0; v < playerCount; ++v) slot->entries[v] = scratch_[suit][j][v];
+    finishCashRecords(suit, j);
+}
+
+void PreparedHands::finishCashRecords(int suit, std::uint16_t j) const {
+    QuickTrickRecord* recs = cashRecords_[suit][j];
+    for (int v = 0; v < playerCount; ++v) recs[v] = recordOf(scratch_[suit][j][v], v);
+    for (int v = 0; v < playerCount; ++v)
+        recs[v].score = static_cast<std::int16_t>((recs[v].tricks - recs[(v + 2) & 3].tricks) * 256);
     cashStamp_[suit][j] = generation_;
 }
 

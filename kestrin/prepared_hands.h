@@ -6,7 +6,9 @@
 // the 4 x 8192 holdings, so they are filled lazily: prepare() only bumps a
 // generation number, and a holding's row is computed on its first read and
 // stamped with the generation. Preparing a deal therefore costs next to
-// nothing, and no table is ever cleared.
+// nothing, and no table is ever cleared. Cashing rows missing from the
+// tables are looked up in a per-thread cache across deals before they are
+// computed.
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -85,6 +87,7 @@ private:
     void clearStamps();
     std::uint16_t fillNormalForm(int suit, std::uint16_t j) const;
     void fillCashAnalysis(int suit, std::uint16_t j) const;
+    void finishCashRecords(int suit, std::uint16_t j) const;
     const CashAnalysisEntry& scratch(int leader, int suit, std::uint16_t j) const {
         if (cashStamp_[suit][j] != generation_) fillCashAnalysis(suit, j);
         return scratch_[suit][j][leader];
