@@ -86,6 +86,21 @@ void PBNParser::pushBraceComment() {
     push(&PBNParser::stateBraceComment, &PBNParser::emitComment, &PBNParser::throwUnexpectedEnd);
 }
 
+// A ";" or "{" at the cursor opens a comment wherever separators, content
+// and section data are read; after a brace comment a separator is expected.
+bool PBNParser::openComment(const char*& cursor) {
+    if (*cursor == ';') {
+        pushComment();
+    } else if (*cursor == '{') {
+        push(&PBNParser::expectSeparator, nullptr, nullptr);
+        pushBraceComment();
+    } else {
+        return false;
+    }
+    ++cursor;
+    return true;
+}
+
 // --- states ----------------------------------------------------------------
 
 template <typename IsStop>
@@ -107,14 +122,8 @@ void PBNParser::collectLineEnd(const char*& cursor) {
 
 void PBNParser::stateSeparator(const char*& cursor, const char*) {
     const char c = *cursor;
-    if (c == ';') {
-        pushComment();
-        ++cursor;
-    } else if (c == '{') {
-        push(&PBNParser::expectSeparator, nullptr, nullptr);
-        pushBraceComment();
-        ++cursor;
-    } else if (isLineEnd(c)) {
+    if (openComment(cursor)) return;
+    if (isLineEnd(c)) {
         push(&PBNParser::stateLineEnd, nullptr, nullptr);
     } else if (isBlank(c)) {
         push(&PBNParser::stateLeadingBlanks, nullptr, nullptr);
@@ -126,14 +135,8 @@ void PBNParser::stateSeparator(const char*& cursor, const char*) {
 
 void PBNParser::stateContent(const char*& cursor, const char*) {
     const char c = *cursor;
-    if (c == ';') {
-        pushComment();
-        ++cursor;
-    } else if (c == '{') {
-        push(&PBNParser::expectSeparator, nullptr, nullptr);
-        pushBraceComment();
-        ++cursor;
-    } else if (isLineEnd(c)) {
+    if (openComment(cursor)) return;
+    if (isLineEnd(c)) {
         // An empty line ends the game.
         runOwnOnPop();
         replace(&PBNParser::stateLineEnd);
@@ -164,14 +167,7 @@ void PBNParser::stateSectionData(const char*& cursor, const char* end) {
         return;
     }
     pop();
-    if (c == ';') {
-        pushComment();
-        ++cursor;
-    } else if (c == '{') {
-        push(&PBNParser::expectSeparator, nullptr, nullptr);
-        pushBraceComment();
-        ++cursor;
-    }
+    openComment(cursor);
     // "[" is left for stateContent.
 }
 

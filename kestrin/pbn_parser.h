@@ -73,6 +73,7 @@ private:
     void become(State state, Action onPop, Action onEnd);
     void pushComment();
     void pushBraceComment();
+    bool openComment(const char*& cursor);
 
     void stateSeparator(const char*& cursor, const char* end);
     void stateContent(const char*& cursor, const char* end);
