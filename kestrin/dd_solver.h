@@ -35,6 +35,9 @@ public:
     // the group that last cut off there; 0 = none.
     std::uint16_t bestGroup[playerCount][suitCount][PreparedHands::holdings] = {};
     double weight = 1.0;
+    // Search nodes entered since construction: a signature of the search
+    // that changes only when the search itself changes.
+    std::uint64_t nodes = 0;
 
     DDSolver();
     // A solver filled by a dealer: `dealer.deal(*this)` fills the deal and the

@@ -43,6 +43,7 @@ inline std::int8_t quickTricksFor(CardSet* pattern, int leader, const PreparedHa
 template <int Strain>
 std::int8_t DDSolver::searchLead(std::int8_t target, int leader, CardSet* relevant) {
     using namespace search_detail;
+    ++nodes;
     if (target <= 0) return 0;
     const int tl = cardsLeft >> 2;
     if (tl < target) return static_cast<std::int8_t>(tl);

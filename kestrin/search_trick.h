@@ -93,6 +93,7 @@ std::int8_t DDSolver::searchInTrick(int inTrick, std::int8_t target, int player,
     template <int Strain>                                                                                  \
     std::int8_t DDSolver::NAME(std::int8_t target, int h, CardSet* relevant, const Trick* trick) {         \
         using namespace search_detail;                                                                     \
+        ++nodes;                                                                                           \
         const int tl = (cardsLeft + 3) >> 2;                                                               \
         if (target <= 0) return 0;                                                                         \
         if (target > tl) return static_cast<std::int8_t>(tl);                                              \
@@ -131,6 +132,7 @@ KESTRIN_FOLLOW_NODE(searchThird, Seat::Third, searchFourth)
 template <int Strain>
 std::int8_t DDSolver::searchFourth(std::int8_t target, int h, CardSet* relevant, const Trick* trick) {
     using namespace search_detail;
+    ++nodes;
     const int tl = (cardsLeft + 3) >> 2;
     if (target <= 0) return 0;
     if (target > tl) return static_cast<std::int8_t>(tl);
