@@ -1,8 +1,13 @@
-// Monte Carlo samples per CPU second at a few points of the start-up problem,
-// against the public solver valuing every card of the same dealt positions
-// (one thread each; the public solver is timed on its solving alone).
+// Monte Carlo samples per CPU second at three points of the start-up problem
+// (after the opening lead, after five tricks, with three tricks left; trick 4
+// as an extra row), with the plain dealer and with the "very accurate"
+// history dealer, against a baseline that does the same double-dummy work
+// with the public solver (one thread each). The baseline is timed on the
+// public solver's solving alone.
 #include <dds/dll.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,8 +23,32 @@ using namespace kestrin;
 
 namespace {
 
-constexpr double kBudgetSeconds = 2.0;
+// CPU seconds per measurement: 4 points x 6 measurements stay near 1.5 minutes.
+constexpr double kBudgetSeconds = 3.0;
 constexpr unsigned kSeed = 20261215;
+// quickCards of the "very accurate" history weight: every defender card is valued.
+constexpr std::int8_t kVeryAccurate = 0;
+// Baseline samples are dealt in batches and the batch's solves timed together,
+// since the CPU clock counts whole milliseconds: a batch doubles until it
+// takes this long.
+constexpr double kMinBatchSeconds = 0.05;
+constexpr unsigned kMaxBatch = 1024;
+// The first samples of every baseline are also solved by our engine and the
+// answers compared card by card.
+constexpr unsigned kCheckedSamples = 3;
+// Seeds tried in steps of this until the random play stops exactly at the point.
+constexpr unsigned kSeedStep = 1000;
+constexpr int kSeedTries = 100;
+
+struct Point {
+    const char* name;
+    int cards;
+};
+constexpr Point kPoints[] = {
+    {"after the opening lead", 1}, {"trick 4", 13}, {"after five tricks", 20}, {"three tricks left", 40}};
+constexpr int kPointCount = sizeof(kPoints) / sizeof(kPoints[0]);
+
+int mismatches = 0;
 
 CardSet hand(const char* text) {
     CardSet out = 0;
@@ -51,6 +80,19 @@ void playTo(SingleDummyProblem& p, int cards, std::mt19937_64& rng) {
     }
 }
 
+// The problem at a point: the first seeded random play that ends there with
+// declarer's side on play (the last one tried when none does).
+SingleDummyProblem problemAt(const Point& point) {
+    SingleDummyProblem p = startUpProblem();
+    for (int t = 0; t < kSeedTries; ++t) {
+        p = startUpProblem();
+        std::mt19937_64 rng(point.cards + t * kSeedStep);
+        playTo(p, point.cards, rng);
+        if (static_cast<int>(p.played.size()) == point.cards) break;
+    }
+    return p;
+}
+
 double ourRate(const SingleDummyProblem& p, std::shared_ptr<CardsDealer::Factory> factory, bool winLose) {
     MonteCarloSolver solver(&p, std::move(factory), 1);
     if (winLose) solver.evaluate = MonteCarloSolver::winLoseValue;
@@ -64,75 +106,162 @@ double ourRate(const SingleDummyProblem& p, std::shared_ptr<CardsDealer::Factory
 int ddsSuit(int suit) { return 3 - suit; }
 int ddsStrain(int strain) { return strain == 4 ? 4 : 3 - strain; }
 int ddsRank(std::uint16_t bit) { return rankIndex(bit) + 2; }
+std::uint16_t rankBit(int ddsRank) { return static_cast<std::uint16_t>(1u << (ddsRank - 2)); }
 
-// The same deals, dealt the same way, each valued card by card by the public solver.
-double ddsRate(const SingleDummyProblem& p) {
-    SetMaxThreads(1);
-    std::mt19937_64 rng(kSeed);
-    SimpleW1Dealer dealer(p, rng);
-    auto solver = std::make_unique<DDSolver>();
-    const std::size_t n = p.played.size();
-    const std::size_t inTrick = n & 3;
-    double spent = 0;
-    unsigned samples = 0;
-    while (spent < kBudgetSeconds) {
-        dealer.deal(*solver);
+// The position right before card `at` of the history, in the deal `start`
+// (the hands before any card was played).
+struct Board {
+    const SingleDummyProblem* problem;
+    Hands start;
+    int at;
+
+    int trickStart() const { return at - (at & 3); }
+    int seat() const { return problem->seatOfCard(at); }
+    CardSet remaining() const {
+        CardSet r = start.allCards();
+        for (int i = 0; i < at; ++i) r &= ~cardSetOf(problem->played[i]);
+        return r;
+    }
+
+    deal toDds() const {
         deal dl{};
-        dl.trump = ddsStrain(p.trump);
-        dl.first = p.currentLeader();
-        for (std::size_t i = 0; i < 3; ++i) {
-            const bool in = i < inTrick;
-            dl.currentTrickSuit[i] = in ? ddsSuit(p.played[n - inTrick + i].suit) : 0;
-            dl.currentTrickRank[i] = in ? ddsRank(p.played[n - inTrick + i].rank) : 0;
+        dl.trump = ddsStrain(problem->trump);
+        dl.first = problem->seatOfCard(trickStart());
+        for (int i = trickStart(); i < at; ++i) {
+            dl.currentTrickSuit[i - trickStart()] = ddsSuit(problem->played[i].suit);
+            dl.currentTrickRank[i - trickStart()] = ddsRank(problem->played[i].rank);
         }
+        const CardSet r = remaining();
         for (int h = 0; h < 4; ++h)
             for (int s = 0; s < 4; ++s)
-                dl.remainCards[h][ddsSuit(s)] =
-                    static_cast<unsigned>(suitOf(solver->hands.hands[h] & solver->remaining, s)) << 2;
-        futureTricks fut{};
-        const long double start = processUserSeconds();
-        const int rc = SolveBoard(dl, -1, 3, 1, &fut, 0);
-        spent += static_cast<double>(processUserSeconds() - start);
-        if (rc != 1) {
-            std::fprintf(stderr, "public solver failed: %d\n", rc);
-            std::exit(1);
+                dl.remainCards[h][ddsSuit(s)] = static_cast<unsigned>(suitOf(start[h] & r, s)) << 2;
+        return dl;
+    }
+
+    // Our engine's value of every card against the public solver's.
+    void check(DDSolver& solver, const futureTricks& fut) const {
+        const Card* played = problem->played.data();
+        CardSet trickCards = 0;
+        for (int i = trickStart(); i < at; ++i) trickCards |= cardSetOf(played[i]);
+        solver.hands.hands = start;
+        for (int h = 0; h < 4; ++h) solver.hands.hands[h] &= remaining() | trickCards;
+        solver.hands.prepare();
+        solver.trump = problem->trump;
+        solver.setPosition(remaining());
+        Trick trick{};
+        trick.fromCards(problem->trump, played + trickStart(), played + at);
+        RootMoveList groups;
+        buildRootMoves(solver, trick, seat(), groups);
+        solver.tricksForMoves(seat(), &trick, groups.moves, groups.end);
+        for (int k = 0; k < fut.cards; ++k) {
+            const int suit = 3 - fut.suit[k];
+            const std::uint16_t rank = rankBit(fut.rank[k]);
+            const Move* g = groups.moves;
+            while (g != groups.end && !(g->suit == suit && (g->group & rank))) ++g;
+            if (g == groups.end || g->value != fut.score[k]) ++mismatches;
         }
-        ++samples;
+    }
+};
+
+// The baseline: the deals of our dealer (both dealers deal the hidden hands
+// alike from the same seed), each solved by the public solver for every card
+// (SolveBoard solutions 3) at the current position and, for the history
+// dealer, also at every defender card from quickCards on, as the history
+// weight values every legal group there. Win-lose gets the same baseline:
+// the public solver has no cheaper question that values every card.
+double ddsRate(const SingleDummyProblem& p, bool history, unsigned& solvesPerSample) {
+    std::mt19937_64 rng(kSeed);
+    auto solver = std::make_unique<DDSolver>();
+    const int n = static_cast<int>(p.played.size());
+    std::vector<int> points;
+    if (history)
+        for (int i = kVeryAccurate; i < n; ++i)
+            if (p.seatOfCard(i) & 1) points.push_back(i);
+    points.push_back(n);
+    solvesPerSample = static_cast<unsigned>(points.size());
+
+    double spent = 0;
+    unsigned samples = 0;
+    unsigned batch = 1;
+    std::vector<Board> boards;
+    std::vector<deal> dds;
+    while (spent < kBudgetSeconds) {
+        boards.clear();
+        dds.clear();
+        for (unsigned b = 0; b < batch; ++b) {
+            Hands start{};
+            p.dealHands(start, rng);
+            p.returnPlayedCards(start, 0, n);
+            for (int at : points) {
+                boards.push_back(Board{&p, start, at});
+                dds.push_back(boards.back().toDds());
+            }
+        }
+        std::vector<futureTricks> fut(dds.size());
+        const long double begin = processUserSeconds();
+        for (std::size_t i = 0; i < dds.size(); ++i) {
+            const int rc = SolveBoard(dds[i], -1, 3, 1, &fut[i], 0);
+            if (rc != 1) {
+                std::fprintf(stderr, "public solver failed: %d\n", rc);
+                std::exit(1);
+            }
+        }
+        const double took = static_cast<double>(processUserSeconds() - begin);
+        spent += took;
+        for (std::size_t i = 0; i < boards.size() && samples * points.size() + i < kCheckedSamples * points.size();
+             ++i)
+            boards[i].check(*solver, fut[i]);
+        samples += batch;
+        if (took < kMinBatchSeconds && batch < kMaxBatch) batch *= 2;
     }
     return samples / spent;
+}
+
+void printTable(const char* title, bool history) {
+    std::printf("%s\n%-23s %5s %7s %6s %10s %10s %10s %7s %7s\n", title, "point", "cards", "unknown", "solves",
+                "ours/s", "w-l/s", "libdds/s", "ratio", "w-l");
+    std::fflush(stdout);
+    for (const Point& point : kPoints) {
+        const SingleDummyProblem p = problemAt(point);
+        auto factory = [history]() -> std::shared_ptr<CardsDealer::Factory> {
+            if (history) return std::make_shared<CardsDealer::WeightFactory<WFromHistoryDealer>>(kVeryAccurate);
+            return std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>();
+        };
+        const double ours = ourRate(p, factory(), false);
+        const double winLose = ourRate(p, factory(), true);
+        unsigned solves = 0;
+        const double theirs = ddsRate(p, history, solves);
+        std::printf("%-23s %5zu %7d %6u %10.0f %10.0f %10.0f %7.2f %7.2f\n", point.name, p.played.size(),
+                    cardCount(p.currentUnknown()), solves, ours, winLose, theirs, ours / theirs,
+                    winLose / theirs);
+        std::fflush(stdout);
+    }
 }
 
 }  // namespace
 
 // With an argument n, only our plain estimator at point n runs (for profiling).
 int main(int argc, char** argv) {
-    struct Point {
-        const char* name;
-        int cards;
-    } points[] = {{"after the opening lead", 1}, {"trick 4", 13}, {"trick 7", 25}, {"trick 10", 37}};
     if (argc > 1) {
-        const Point& point = points[std::atoi(argv[1])];
-        SingleDummyProblem p = startUpProblem();
-        std::mt19937_64 rng(point.cards);
-        playTo(p, point.cards, rng);
+        const int index = std::atoi(argv[1]);
+        if (index < 0 || index >= kPointCount) {
+            std::fprintf(stderr, "usage: %s [point 0-%d]\n", argv[0], kPointCount - 1);
+            return 2;
+        }
+        const Point& point = kPoints[index];
+        const SingleDummyProblem p = problemAt(point);
         std::printf("%s: %.0f samples/s\n", point.name,
                     ourRate(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), false));
         return 0;
     }
-    std::printf("%-24s %6s %7s %12s %12s %7s %12s %12s\n", "point", "cards", "unknown", "ours/s", "public/s", "ratio",
-                "win-lose/s", "history0/s");
-    for (const Point& point : points) {
-        SingleDummyProblem p = startUpProblem();
-        std::mt19937_64 rng(point.cards);
-        playTo(p, point.cards, rng);
-        const double ours = ourRate(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), false);
-        const double theirs = ddsRate(p);
-        const double winLose = ourRate(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), true);
-        const double history =
-            ourRate(p, std::make_shared<CardsDealer::WeightFactory<WFromHistoryDealer>>(0), false);
-        std::printf("%-24s %6zu %7d %12.0f %12.0f %7.2f %12.0f %12.0f\n", point.name, p.played.size(),
-                    cardCount(p.currentUnknown()), ours, theirs,
-                    ours / theirs, winLose, history);
-    }
-    return 0;
+    SetMaxThreads(1);
+    std::printf("samples per CPU second, one thread, %.0f s each; ratio = ours / libdds, goal >= 2\n",
+                kBudgetSeconds);
+    printTable("plain dealer (SimpleW1Dealer); libdds solves the current position", false);
+    printTable("history dealer, very accurate (WFromHistoryDealer, quickCards 0); libdds solves at every\n"
+               "defender card played and at the current position",
+               true);
+    std::printf("mismatches: %d (libdds against our engine, first %u samples of every baseline)\n", mismatches,
+                kCheckedSamples);
+    return mismatches ? 1 : 0;
 }
