@@ -18,25 +18,94 @@ inline std::uint16_t ranksFrom(std::uint16_t card) {
     return static_cast<std::uint16_t>((0u - card) & fullSuit);
 }
 
-// The cashing analysis of a holding depends only on which cards of it each
-// player holds, not on the rest of the deal or the suit, so it is kept across
-// deals in a per-thread direct-mapped cache. Key: the four 13-bit masks of
-// players 0..3 at bits 0, 13, 26 and 39, with bit 63 set to tell it from an
-// empty slot.
+// The cashing analysis of a holding depends only on which player holds each
+// of its cards from the lowest up, not on their ranks, the rest of the deal or
+// the suit: every step compares cards of the holding, and every relevant mask
+// is empty or the ranks from one of its cards up. So it is kept across deals
+// in a per-thread direct-mapped cache keyed by that sequence of holders, with
+// each relevant mask stored as the number of the holding's cards it covers.
+//
+// Key (bit 31 set to tell it from an empty slot):
+//   bits 0-25   holder of the i-th lowest card at bits 2i, 2i+1
+//   bits 26-29  number of cards
+// Data: the entries of the two players of the side holding the top card
+// (the other side's entries are all zero), the one with the lower seat
+// number at bits 0-23, partner at bits 24-47; each entry:
+//   bits 0-3 tricksLeaderEnd, 4-7 tricksPartnerEnd, 8-11 roundsLeaderEnd,
+//   12-15 roundsPartnerEnd, 16-19 cards covered by relevantLeaderEnd,
+//   20-23 cards covered by relevantPartnerEnd.
 struct CashCacheSlot {
-    std::uint64_t key;
-    CashAnalysisEntry entries[playerCount];
+    std::uint32_t key;
+    std::uint64_t data;
 };
-// 256 Ki slots of 40 bytes (10 MB a thread): smaller caches lose most of
-// the hits, as a miss refills the smaller holdings too.
-constexpr int cashCacheBits = 18;
-constexpr std::uint64_t cashKeyValid = std::uint64_t{1} << 63;
+constexpr int holderBits = 2;
+constexpr int cardCountShift = holderBits * rankCount;
+constexpr std::uint32_t cashKeyValid = std::uint32_t{1} << 31;
+constexpr int fieldBits = 4;  // every count of a field is at most 13
+constexpr std::uint64_t fieldMask = (1u << fieldBits) - 1;
+constexpr int entryBits = 6 * fieldBits;
+// 64 Ki slots of 16 bytes (1 MB a thread): the keys do not name ranks, so
+// the holdings of many deals share them.
+constexpr int cashCacheBits = 16;
 constexpr std::uint64_t goldenRatio64 = 0x9E3779B97F4A7C15ull;  // Fibonacci hashing
 
-CashCacheSlot& cashCacheSlot(std::uint64_t key) {
+CashCacheSlot& cashCacheSlot(std::uint32_t key) {
     thread_local std::unique_ptr<CashCacheSlot[]> slots;
     if (!slots) slots.reset(new CashCacheSlot[std::size_t{1} << cashCacheBits]());
     return slots[(key * goldenRatio64) >> (64 - cashCacheBits)];
+}
+
+// A holding's cards from the lowest up, and its cache key.
+struct HoldingSequence {
+    std::uint16_t cards[rankCount];
+    int count;
+    std::uint32_t key;
+};
+
+HoldingSequence sequenceOf(std::uint16_t j, const std::uint16_t held[playerCount]) {
+    HoldingSequence q;
+    // Bit 0 of a holder: East or West; bit 1: South or West.
+    const std::uint16_t odd = held[East] | held[West], high = held[South] | held[West];
+    std::uint32_t holders = 0;
+    int i = 0;
+    for (std::uint16_t rest = j; rest; rest &= rest - 1, ++i) {
+        const std::uint16_t card = lowestRank(rest);
+        q.cards[i] = card;
+        const std::uint32_t holder = ((odd & card) ? 1u : 0u) | ((high & card) ? 2u : 0u);
+        holders |= holder << (holderBits * i);
+    }
+    q.count = i;
+    q.key = cashKeyValid | static_cast<std::uint32_t>(i) << cardCountShift | holders;
+    return q;
+}
+
+// Relevant masks as the number of the holding's cards they cover, and back.
+std::uint64_t coveredCards(std::uint16_t relevant, std::uint16_t j) {
+    return static_cast<std::uint64_t>(suitLength(relevant & j));
+}
+std::uint16_t relevantFrom(std::uint64_t covered, const HoldingSequence& q) {
+    return covered ? ranksFrom(q.cards[q.count - static_cast<int>(covered)]) : 0;
+}
+
+std::uint64_t packEntry(const CashAnalysisEntry& e, std::uint16_t j) {
+    return static_cast<std::uint64_t>(e.tricksLeaderEnd) | static_cast<std::uint64_t>(e.tricksPartnerEnd) << 4 |
+           static_cast<std::uint64_t>(e.roundsLeaderEnd) << 8 | static_cast<std::uint64_t>(e.roundsPartnerEnd) << 12 |
+           coveredCards(e.relevantLeaderEnd, j) << 16 | coveredCards(e.relevantPartnerEnd, j) << 20;
+}
+CashAnalysisEntry unpackEntry(std::uint64_t bits, const HoldingSequence& q) {
+    CashAnalysisEntry e;
+    e.tricksLeaderEnd = static_cast<std::int8_t>(bits & fieldMask);
+    e.tricksPartnerEnd = static_cast<std::int8_t>((bits >> 4) & fieldMask);
+    e.roundsLeaderEnd = static_cast<std::int8_t>((bits >> 8) & fieldMask);
+    e.roundsPartnerEnd = static_cast<std::int8_t>((bits >> 12) & fieldMask);
+    e.relevantLeaderEnd = relevantFrom((bits >> 16) & fieldMask, q);
+    e.relevantPartnerEnd = relevantFrom((bits >> 20) & fieldMask, q);
+    return e;
+}
+
+// The lower seat of the side that holds the top card of a non-empty holding.
+int topSide(const HoldingSequence& q) {
+    return static_cast<int>(q.key >> (holderBits * (q.count - 1))) & 1;
 }
 
 // The record of one leader follows from its analysis entry.
@@ -107,14 +176,16 @@ std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
 // has fewer cards, so the recursion through scratch() ends.
 void PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
     std::uint16_t held[4];
-    std::uint64_t key = cashKeyValid;
-    for (int p = 0; p < playerCount; ++p) {
-        held[p] = j & suitOfHand(p, suit);
-        key |= std::uint64_t{held[p]} << (13 * p);
-    }
-    CashCacheSlot* slot = &cashCacheSlot(key);
-    if (slot->key == key) {
-        for (int v = 0; v < playerCount; ++v) scratch_[suit][j][v] = slot->entries[v];
+    for (int p = 0; p < playerCount; ++p) held[p] = j & suitOfHand(p, suit);
+    const HoldingSequence q = sequenceOf(j, held);
+    CashCacheSlot* slot = &cashCacheSlot(q.key);
+    if (j && slot->key == q.key) {
+        const int side = topSide(q);
+        const CashAnalysisEntry none{0, 0, 0, 0, 0, 0};
+        scratch_[suit][j][side ^ 1] = none;
+        scratch_[suit][j][side ^ 3] = none;
+        scratch_[suit][j][side] = unpackEntry(slot->data, q);
+        scratch_[suit][j][side + 2] = unpackEntry(slot->data >> entryBits, q);
         finishCashRecords(suit, j);
         return;
     }
@@ -224,9 +295,12 @@ void PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
         }
         scratch_[suit][j][v] = entry;
     }
-    // The recursion above may have filled this slot with a smaller holding.
-    slot->key = key;
-    for (int v = 0; v < playerCount; ++v) slot->entries[v] = scratch_[suit][j][v];
+    if (j) {
+        // The recursion above may have filled this slot with a smaller holding.
+        const int side = topSide(q);
+        slot->key = q.key;
+        slot->data = packEntry(scratch_[suit][j][side], j) | packEntry(scratch_[suit][j][side + 2], j) << entryBits;
+    }
     finishCashRecords(suit, j);
 }
 

@@ -1,0 +1,209 @@
+// The lazily filled, cached cashing records of the prepared hands against a
+// plain eager computation of the same analysis on random deals: every
+// holding of every suit, read in orders that fill the tables differently.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "kestrin/prepared_hands.h"
+#include "tests/test_scale.h"
+
+using namespace kestrin;
+
+namespace {
+
+std::uint16_t ranksFrom(std::uint16_t card) { return static_cast<std::uint16_t>((0u - card) & 0x1fff); }
+
+// The analysis of every holding of one suit, visited from the smaller
+// holdings up, with the records derived from it.
+class EagerCashAnalysis {
+public:
+    EagerCashAnalysis(const Hands& hands, int suit) : entries_(8192 * 4), records_(8192 * 4) {
+        for (int p = 0; p < 4; ++p) hand_[p] = suitOf(hands[p], suit);
+        const std::uint16_t all = hand_[0] | hand_[1] | hand_[2] | hand_[3];
+        std::vector<std::uint16_t> subsets;
+        for (std::uint16_t j = all;; j = (j - 1) & all) {
+            subsets.push_back(j);
+            if (!j) break;
+        }
+        std::sort(subsets.begin(), subsets.end());
+        for (std::uint16_t j : subsets) fill(j);
+    }
+    const QuickTrickRecord& record(int v, std::uint16_t j) const { return records_[j * 4 + v]; }
+
+private:
+    const CashAnalysisEntry& entry(int v, std::uint16_t j) const { return entries_[j * 4 + v]; }
+
+    void fill(std::uint16_t j) {
+        for (int v = 0; v < 4; ++v) {
+            CashAnalysisEntry out{0, 0, 0, 0, 0, 0};
+            const std::uint16_t L = j & hand_[v], X = j & hand_[(v + 1) & 3], P = j & hand_[(v + 2) & 3],
+                                Y = j & hand_[(v + 3) & 3], O = X | Y;
+            if ((L | P) >= O) analyse(v, j, L, X, P, Y, O, &out);
+            entries_[j * 4 + v] = out;
+        }
+        for (int v = 0; v < 4; ++v) {
+            const CashAnalysisEntry& e = entry(v, j);
+            QuickTrickRecord& r = records_[j * 4 + v];
+            if (e.tricksLeaderEnd >= e.tricksPartnerEnd)
+                r = {0, e.relevantLeaderEnd, e.tricksLeaderEnd, e.roundsLeaderEnd, v};
+            else
+                r = {0, e.relevantPartnerEnd, e.tricksPartnerEnd, e.roundsPartnerEnd, (v + 2) & 3};
+        }
+        for (int v = 0; v < 4; ++v)
+            records_[j * 4 + v].score =
+                static_cast<std::int16_t>((record(v, j).tricks - record((v + 2) & 3, j).tricks) * 256);
+    }
+
+    void analyse(int v, std::uint16_t j, std::uint16_t L, std::uint16_t X, std::uint16_t P, std::uint16_t Y,
+                 std::uint16_t O, CashAnalysisEntry* out) const {
+        int E0 = 0, F0 = 0;
+        const std::uint16_t lowY = lowestRank(Y);
+        for (std::uint16_t leads = L; leads; leads &= leads - 1) {
+            const std::uint16_t l = lowestRank(leads);
+            if (O > (l | P)) continue;
+            int minE = 14, minF = 14;
+            std::uint16_t accE = 0, accF = 0;
+            std::vector<std::uint16_t> xs;
+            for (std::uint16_t m = X; m; m &= m - 1) xs.push_back(lowestRank(m));
+            if (xs.empty()) xs.push_back(0);
+            for (std::uint16_t x : xs) {
+                const std::uint16_t yx = Y | x;
+                std::uint16_t A = P;
+                if (!(l > yx)) A = P & static_cast<std::uint16_t>(~((highestRank(yx) << 1) - 1));
+                std::vector<std::uint16_t> ps;
+                for (std::uint16_t m = A; m; m &= m - 1) ps.push_back(lowestRank(m));
+                if (ps.empty()) ps.push_back(0);
+                int cntE = 0, cntF = 0;
+                std::uint16_t mE = 0, mF = 0;
+                for (std::uint16_t p : ps) {
+                    const std::uint16_t n = j & static_cast<std::uint16_t>(~(l | p | x | lowY));
+                    if (p < l) {
+                        const CashAnalysisEntry& e = entry(v, n);
+                        const std::uint16_t extra = (p | x | lowY) ? ranksFrom(l) : 0;
+                        if (e.tricksLeaderEnd >= cntE) {
+                            cntE = e.tricksLeaderEnd + 1;
+                            mE = e.relevantLeaderEnd | extra;
+                        }
+                        if (e.tricksPartnerEnd >= cntF && e.tricksPartnerEnd != 0) {
+                            cntF = e.tricksPartnerEnd + 1;
+                            mF = e.relevantPartnerEnd | extra;
+                        }
+                    } else {
+                        const CashAnalysisEntry& e = entry((v + 2) & 3, n);
+                        const std::uint16_t up = ranksFrom(p);
+                        if (e.tricksPartnerEnd != 0) {
+                            const std::uint16_t m = e.relevantPartnerEnd | up;
+                            if (e.tricksPartnerEnd >= cntE) {
+                                cntE = e.tricksPartnerEnd + 1;
+                                mE = m;
+                            } else if (e.tricksPartnerEnd + 1 == cntE) {
+                                mE = std::min(mE, m);
+                            }
+                        }
+                        const std::uint16_t m = e.relevantLeaderEnd | up;
+                        if (e.tricksLeaderEnd >= cntF) {
+                            cntF = e.tricksLeaderEnd + 1;
+                            mF = m;
+                        } else if (e.tricksLeaderEnd + 1 == cntF) {
+                            mF = std::min(mF, m);
+                        }
+                    }
+                }
+                minE = std::min(minE, cntE);
+                accE |= mE;
+                minF = std::min(minF, cntF);
+                accF |= mF;
+            }
+            if (E0 < minE) {
+                E0 = minE;
+                out->relevantLeaderEnd = accE;
+            } else if (E0 == minE) {
+                out->relevantLeaderEnd &= accE;
+            }
+            if (F0 < minF) {
+                F0 = minF;
+                out->relevantPartnerEnd = accF;
+            } else if (F0 == minF) {
+                out->relevantPartnerEnd &= accF;
+            }
+        }
+        out->tricksLeaderEnd = static_cast<std::int8_t>(E0);
+        out->tricksPartnerEnd = static_cast<std::int8_t>(F0);
+        const int lenL = suitLength(L), lenP = suitLength(P);
+        const int M = std::max(lenL, lenP);
+        const std::uint16_t H = lenL >= lenP ? L : P;
+        out->roundsLeaderEnd = static_cast<std::int8_t>(E0 <= 1 ? E0 : M);
+        out->roundsPartnerEnd = static_cast<std::int8_t>(F0 <= 1 ? F0 : M);
+        if (out->roundsLeaderEnd > 1 || out->roundsPartnerEnd > 1) {
+            for (std::uint16_t hs = H; hs; hs &= hs - 1) {
+                const CashAnalysisEntry& e = entry(v, j & ~lowestRank(hs));
+                if (e.tricksLeaderEnd == E0 && e.roundsLeaderEnd < out->roundsLeaderEnd) {
+                    out->roundsLeaderEnd = e.roundsLeaderEnd;
+                    out->relevantLeaderEnd = e.relevantLeaderEnd;
+                }
+                if (e.tricksPartnerEnd == F0 && e.roundsPartnerEnd < out->roundsPartnerEnd) {
+                    out->roundsPartnerEnd = e.roundsPartnerEnd;
+                    out->relevantPartnerEnd = e.relevantPartnerEnd;
+                }
+            }
+        }
+    }
+
+    std::uint16_t hand_[4];
+    std::vector<CashAnalysisEntry> entries_;
+    std::vector<QuickTrickRecord> records_;
+};
+
+// A deal of `perHand` random cards to each player.
+Hands randomDeal(std::mt19937_64& rng, int perHand) {
+    std::vector<int> cards(52);
+    for (int i = 0; i < 52; ++i) cards[i] = i;
+    std::shuffle(cards.begin(), cards.end(), rng);
+    Hands h{};
+    for (int i = 0; i < 4 * perHand; ++i)
+        h[i % 4] |= CardSet{1} << (16 * (cards[i] / 13) + cards[i] % 13);
+    return h;
+}
+
+enum class ReadOrder { Ascending, Descending, Shuffled };
+
+}  // namespace
+
+TEST(CashAnalysis, LazyCachedRecordsMatchTheEagerAnalysis) {
+    std::mt19937_64 rng(4711);
+    auto hands = std::make_unique<PreparedHands>();
+    const int deals = testing_support::scaled(30);
+    const int perHand[] = {13, 9, 5};
+    for (int d = 0; d < deals; ++d) {
+        const int cards = perHand[d % 3];
+        const ReadOrder order = static_cast<ReadOrder>((d / 3) % 3);
+        hands->hands = randomDeal(rng, cards);
+        hands->prepare();
+        for (int s = 0; s < 4; ++s) {
+            const EagerCashAnalysis eager(hands->hands, s);
+            const std::uint16_t all = suitOf(hands->hands.allCards(), s);
+            std::vector<std::uint16_t> subsets;
+            for (std::uint16_t j = all; j; j = (j - 1) & all) subsets.push_back(j);
+            if (order == ReadOrder::Ascending) std::reverse(subsets.begin(), subsets.end());
+            if (order == ReadOrder::Shuffled) std::shuffle(subsets.begin(), subsets.end(), rng);
+            for (std::uint16_t j : subsets) {
+                for (int v = 0; v < 4; ++v) {
+                    const QuickTrickRecord& got = hands->cashRecords(v, s, j);
+                    const QuickTrickRecord& want = eager.record(v, j);
+                    const bool same = got.tricks == want.tricks && got.rounds == want.rounds &&
+                                      got.relevant == want.relevant && got.endHand == want.endHand &&
+                                      got.score == want.score;
+                    ASSERT_TRUE(same) << "deal " << d << " suit " << s << " holding " << j << " leader " << v
+                                      << ": tricks " << int(got.tricks) << "/" << int(want.tricks) << " rounds "
+                                      << int(got.rounds) << "/" << int(want.rounds) << " relevant "
+                                      << got.relevant << "/" << want.relevant << " end " << got.endHand << "/"
+                                      << want.endHand << " score " << got.score << "/" << want.score;
+                }
+            }
+        }
+    }
+}
