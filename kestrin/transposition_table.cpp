@@ -10,6 +10,27 @@ namespace kestrin {
 namespace {
 // A new table indexes this many slots; it doubles at half load.
 constexpr int initialSlotBits = 6;
+// Entries of a bucket's first block: one cache line.
+constexpr std::uint32_t initialBlock = 4;
+// The pool's first allocation, in entries.
+constexpr std::size_t initialPool = 1024;
+
+// Where TTPackedEntry keeps the bounds (see there).
+constexpr int lowLowShift = 13, lowHighShift = 29 - 3;
+constexpr int upLowShift = 45, upHighShift = 61 - 3;
+
+inline CardSet packBounds(std::int8_t lower, std::int8_t upper) {
+    const auto lo = static_cast<CardSet>(static_cast<std::uint8_t>(lower));
+    const auto up = static_cast<CardSet>(static_cast<std::uint8_t>(upper));
+    return (lo & 7) << lowLowShift | (lo & 8) << lowHighShift | (up & 7) << upLowShift |
+           (up & 8) << upHighShift;
+}
+inline std::int8_t lowerOf(CardSet widened) {
+    return static_cast<std::int8_t>((widened >> lowLowShift & 7) | (widened >> lowHighShift & 8));
+}
+inline std::int8_t upperOf(CardSet widened) {
+    return static_cast<std::int8_t>((widened >> upLowShift & 7) | (widened >> upHighShift & 8));
+}
 }  // namespace
 
 CardSet widenPattern(CardSet pattern) {
@@ -41,7 +62,7 @@ TranspositionTable::BucketRef TranspositionTable::findOrInsert(std::uint64_t key
     for (; index_[i].bucket != noEntry; i = (i + 1) & mask)
         if (index_[i].key == key) return index_[i].bucket;
     const BucketRef b = static_cast<BucketRef>(buckets_.size());
-    buckets_.push_back(TTBucket{key, noEntry, 0, TTBucket::noSuit});
+    buckets_.push_back(TTBucket{key, 0, 0, 0, 0, TTBucket::noSuit});
     index_[i] = Slot{key, b};
     if (2 * buckets_.size() > index_.size()) rebuildIndex(2 * index_.size());
     return b;
@@ -49,70 +70,54 @@ TranspositionTable::BucketRef TranspositionTable::findOrInsert(std::uint64_t key
 
 std::int8_t TranspositionTable::lookup(BucketRef b, CardSet normalised, std::int8_t target,
                                        CardSet* relevant) {
-    // The entry scanned just before the current one (one step newer).
-    TTChunk* newerChunk = nullptr;
-    int newerIndex = 0;
-    for (std::uint32_t c = buckets_[b].newest; c != noEntry;) {
-        TTChunk& chunk = chunks_[c];
-        for (int i = chunk.count - 1; i >= 0; --i) {
-            if ((normalised & chunk.widened[i]) == chunk.pattern[i]) {
-                std::int8_t result = -1;
-                if (chunk.lower[i] >= target)
-                    result = chunk.lower[i];
-                else if (chunk.upper[i] < target)
-                    result = chunk.upper[i];
-                if (result >= 0) {
-                    *relevant |= chunk.widened[i];
-                    if (newerChunk) {
-                        std::swap(newerChunk->widened[newerIndex], chunk.widened[i]);
-                        std::swap(newerChunk->pattern[newerIndex], chunk.pattern[i]);
-                        std::swap(newerChunk->lower[newerIndex], chunk.lower[i]);
-                        std::swap(newerChunk->upper[newerIndex], chunk.upper[i]);
-                    }
-                    return result;
-                }
-            }
-            newerChunk = &chunk;
-            newerIndex = i;
+    const TTBucket& bucket = buckets_[b];
+    TTPackedEntry* const oldest = pool_.data() + bucket.first;
+    TTPackedEntry* const newest = oldest + bucket.count;
+    for (TTPackedEntry* e = newest; e != oldest;) {
+        --e;
+        if ((normalised & e->widened) != e->pattern) continue;
+        std::int8_t result = lowerOf(e->widened);
+        if (result < target) {
+            result = upperOf(e->widened);
+            if (result >= target) continue;
         }
-        c = chunk.older;
+        *relevant |= e->widened & fullPack;
+        if (e + 1 != newest) std::swap(e[0], e[1]);
+        return result;
     }
     return -1;
 }
 
+void TranspositionTable::growBlock(TTBucket& bucket) {
+    const std::uint32_t capacity = bucket.capacity ? 2 * bucket.capacity : initialBlock;
+    // A block that ends the pool grows where it is; any other moves to the end.
+    const bool last = bucket.capacity && bucket.first + bucket.capacity == poolUsed_;
+    const std::uint32_t start = last ? bucket.first : poolUsed_;
+    const std::size_t end = std::size_t{start} + capacity;
+    if (end > pool_.size()) pool_.resize(std::max({end, initialPool, 2 * pool_.size()}));
+    if (start != bucket.first) std::copy_n(pool_.begin() + bucket.first, bucket.count, pool_.begin() + start);
+    bucket.first = start;
+    bucket.capacity = capacity;
+    poolUsed_ = static_cast<std::uint32_t>(end);
+}
+
 void TranspositionTable::store(BucketRef b, CardSet pattern, std::int8_t lower, std::int8_t upper) {
     TTBucket& bucket = buckets_[b];
-    if (bucket.newest == noEntry || chunks_[bucket.newest].count == TTChunk::capacity) {
-        chunks_.emplace_back();
-        TTChunk& fresh = chunks_.back();
-        fresh.older = bucket.newest;
-        fresh.count = 0;
-        bucket.newest = static_cast<std::uint32_t>(chunks_.size() - 1);
-    }
-    TTChunk& chunk = chunks_[bucket.newest];
-    const int i = chunk.count++;
-    chunk.widened[i] = widenPattern(pattern);
-    chunk.pattern[i] = pattern;
-    chunk.lower[i] = lower;
-    chunk.upper[i] = upper;
+    if (bucket.count == bucket.capacity) growBlock(bucket);
+    pool_[bucket.first + bucket.count++] = TTPackedEntry{widenPattern(pattern) | packBounds(lower, upper), pattern};
 }
 
 std::size_t TranspositionTable::entryCount() const {
     std::size_t n = 0;
-    for (const TTChunk& c : chunks_) n += c.count;
+    for (const TTBucket& b : buckets_) n += b.count;
     return n;
 }
 
 TTEntry TranspositionTable::entryAt(BucketRef b, int i) const {
-    for (std::uint32_t c = buckets_[b].newest; c != noEntry; c = chunks_[c].older) {
-        const TTChunk& chunk = chunks_[c];
-        if (i < chunk.count) {
-            const int k = chunk.count - 1 - i;
-            return TTEntry{chunk.pattern[k], chunk.widened[k], chunk.lower[k], chunk.upper[k]};
-        }
-        i -= chunk.count;
-    }
-    return TTEntry{0, 0, -1, -1};
+    const TTBucket& bucket = buckets_[b];
+    if (i < 0 || static_cast<std::uint32_t>(i) >= bucket.count) return TTEntry{0, 0, -1, -1};
+    const TTPackedEntry& e = pool_[bucket.first + bucket.count - 1 - static_cast<std::uint32_t>(i)];
+    return TTEntry{e.pattern, e.widened & fullPack, lowerOf(e.widened), upperOf(e.widened)};
 }
 
 void TranspositionTable::storeLower(BucketRef b, CardSet& pattern, int cardsLeft, CardSet mask,
@@ -128,7 +133,7 @@ void TranspositionTable::storeUpper(BucketRef b, CardSet& pattern, CardSet mask,
 
 void TranspositionTable::clear() {
     buckets_.clear();
-    chunks_.clear();
+    poolUsed_ = 0;
     std::fill(index_.begin(), index_.end(), Slot{0, noEntry});
 }
 
@@ -136,7 +141,7 @@ void TranspositionTable::purge(std::int8_t bound) {
     std::vector<TTBucket> kept;
     for (const TTBucket& bucket : buckets_)
         if (suitLengthCardCount(bucket.key) > bound) kept.push_back(bucket);
-    // Chunks of erased keys stay unused in the pool until the next clear.
+    // Blocks of erased keys stay unused in the pool until the next clear.
     buckets_.swap(kept);
     rebuildIndex(index_.size());
 }

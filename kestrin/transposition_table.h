@@ -3,12 +3,12 @@
 // suit-length key and matched on normalised cards.
 //
 // Layout: an open-addressing index of bucket numbers (power-of-two size,
-// linear probing) over a vector of buckets; each bucket heads a singly
-// linked list of chunks of up to TTChunk::capacity entries, newest chunk
-// first and, inside a chunk, newest entry last. Chunks live in one pool per
-// table, so a store is an append, never an allocation of its own, a scan
-// reads consecutive memory, and clearing keeps the memory for the next
-// position.
+// linear probing) over a vector of buckets; each bucket owns one contiguous
+// block of entries in the table's entry pool, oldest first, newest last. A
+// full block moves to the pool's end at twice its size (the block it leaves
+// stays unused until the next clear), so a scan reads consecutive memory
+// from the newest entry down, a store is an append, and clearing keeps the
+// memory for the next position.
 #include <cstdint>
 #include <vector>
 
@@ -24,21 +24,23 @@ struct TTEntry {
     std::int8_t upper;  // and at most this many
 };
 
-// Entries of one bucket, by field so that matching reads few cache lines.
-struct TTChunk {
-    static constexpr int capacity = 8;
-    CardSet widened[capacity];
-    CardSet pattern[capacity];
-    std::int8_t lower[capacity];
-    std::int8_t upper[capacity];
-    std::uint32_t older;  // next chunk of the bucket; noEntry ends the list
-    std::uint8_t count;   // entries in use, oldest at 0
+// One stored bound in the entry pool. `widened` holds the widened pattern in
+// the rank bits 0-12 of each 16-bit suit lane; the lanes' spare bits 13-15
+// carry the bounds, which a position (no spare bits set) masks away in the
+// match (normalised & widened) == pattern:
+//   bits 13-15 lower bits 0-2, bit 29 lower bit 3,
+//   bits 45-47 upper bits 0-2, bit 61 upper bit 3.
+struct TTPackedEntry {
+    CardSet widened;
+    CardSet pattern;
 };
 
 struct TTBucket {
     static constexpr std::uint8_t noSuit = 5;
     std::uint64_t key;
-    std::uint32_t newest;    // newest chunk of the list
+    std::uint32_t first;     // pool index of the block's oldest entry
+    std::uint32_t count;     // entries in use
+    std::uint32_t capacity;  // entries the block holds
     std::uint16_t bestGroup; // lead group of the last cut-off at this key
     std::uint8_t bestSuit;   // its suit; noSuit = none yet
 };
@@ -77,6 +79,7 @@ public:
 
 private:
     void store(BucketRef b, CardSet pattern, std::int8_t lower, std::int8_t upper);
+    void growBlock(TTBucket& bucket);
     void rebuildIndex(std::size_t slots);
     std::size_t slotOf(std::uint64_t key) const {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
@@ -91,7 +94,8 @@ private:
     std::vector<Slot> index_;
     int shift_;
     std::vector<TTBucket> buckets_;
-    std::vector<TTChunk> chunks_;
+    std::vector<TTPackedEntry> pool_;  // its size is the capacity
+    std::uint32_t poolUsed_ = 0;       // pool entries handed out to blocks
 };
 
 // Per suit: topRanksTable[actual][number of cards in (relevant & normalised)],
