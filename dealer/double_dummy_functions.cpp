@@ -1,7 +1,6 @@
 #include "dealer/double_dummy_functions.h"
 
 #include <exception>
-#include <new>
 
 #include "dealer/worker.h"
 #include "kestrin/interactive_solver.h"
@@ -52,14 +51,6 @@ bool answered(lua_State* L, Answer&& answer) {
 
 }  // namespace
 
-struct DoubleDummyFunctions::SolverRoom {
-    alignas(InteractiveDDSolver) unsigned char bytes[sizeof(InteractiveDDSolver)];
-};
-
-void DoubleDummyFunctions::SolverEnd::operator()(InteractiveDDSolver* solver) const {
-    solver->~InteractiveDDSolver();
-}
-
 DoubleDummyFunctions::DoubleDummyFunctions(const Worker& worker) : worker(worker) {}
 
 DoubleDummyFunctions::~DoubleDummyFunctions() = default;
@@ -79,7 +70,7 @@ void DoubleDummyFunctions::registerFunctions(lua_State* L) {
 }
 
 void DoubleDummyFunctions::endDeal() {
-    for (auto& solver : solvers) solver.reset();
+    for (bool& l : live) l = false;
 }
 
 kestrin::Hands DoubleDummyFunctions::currentDeal() const {
@@ -93,29 +84,26 @@ kestrin::Hands DoubleDummyFunctions::currentDeal() const {
 InteractiveDDSolver& DoubleDummyFunctions::solverFor(int player, int trump, const char* commands) {
     const kestrin::Hands deal = currentDeal();
     // Questions asked before the first deal (at the top of a script, in conf)
-    // made solvers that must not answer for a real deal.
-    for (const auto& solver : solvers) {
-        if (!solver) continue;
+    // set up solvers that must not answer for a real deal.
+    const InteractiveDDSolver* sibling = nullptr;
+    for (int s = 0; s < kestrin::strainCount && !sibling; ++s)
+        if (live[s]) sibling = solvers[s].get();
+    if (sibling) {
         for (int seat = 0; seat < kestrin::playerCount; ++seat) {
-            if (solver->hands.hands[seat] != deal[seat]) {
+            if (sibling->hands.hands[seat] != deal[seat]) {
                 endDeal();
+                sibling = nullptr;
                 break;
             }
         }
-        break;
     }
     const int leader = kestrin::nextPlayer(player);
     auto& slot = solvers[trump];
-    if (slot) {
+    if (live[trump]) {
         slot->undoCards(kestrin::packSize);
         slot->leader = leader;
     } else {
-        const InteractiveDDSolver* sibling = nullptr;
-        for (const auto& other : solvers)
-            if (!sibling && other) sibling = other.get();
-        // Left uninitialised: the solver's constructor sets what it needs.
-        if (!rooms[trump]) rooms[trump].reset(new SolverRoom);
-        slot.reset(new (rooms[trump]->bytes) InteractiveDDSolver());
+        if (!slot) slot = std::make_unique<InteractiveDDSolver>();
         if (sibling) {
             // The prepared tables do not depend on the trump.
             slot->hands = sibling->hands;
@@ -125,7 +113,9 @@ InteractiveDDSolver& DoubleDummyFunctions::solverFor(int player, int trump, cons
         }
         slot->leader = leader;
         slot->trump = trump;
+        // Clears the tables, the remembered groups and the history.
         slot->reset();
+        live[trump] = true;
     }
     if (commands) slot->executeCommands(commands, false);
     return *slot;

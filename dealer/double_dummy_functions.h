@@ -6,8 +6,8 @@
 // The player is declarer: the opening lead comes from his left, and the
 // commands play cards from that lead on, each by the player on turn.
 //
-// One solver per strain is made on the first question about the current
-// deal and dropped by endDeal, which the worker calls after every deal.
+// One solver per strain is set up on the first question about the current
+// deal and retired by endDeal, which the worker calls after every deal.
 #include <lua.hpp>
 
 #include <cstdint>
@@ -30,7 +30,8 @@ public:
 
     // Globals tricks and cantake, and C.tricks; C must exist already.
     void registerFunctions(lua_State* L);
-    // Frees the solvers of the current deal.
+    // Retires the solvers of the current deal: the next question sets them
+    // up afresh for its own deal.
     void endDeal();
 
     // The solver of this deal and strain at the position after the commands
@@ -53,14 +54,10 @@ private:
     kestrin::Hands currentDeal() const;
 
     const Worker& worker;
-    // Memory for one solver, kept across deals while the solver itself
-    // lives for one deal only: a solver is megabytes, and memory given back
-    // to the system costs a page fault per page when the next deal takes it.
-    struct SolverRoom;
-    // Ends a solver's life and leaves its memory to its room.
-    struct SolverEnd {
-        void operator()(kestrin::InteractiveDDSolver* solver) const;
-    };
-    std::unique_ptr<SolverRoom> rooms[kestrin::strainCount];
-    std::unique_ptr<kestrin::InteractiveDDSolver, SolverEnd> solvers[kestrin::strainCount];
+    // Solver objects are kept across deals, and only their state lives for
+    // one deal: a solver is megabytes, and its tables would otherwise grow
+    // from nothing (and fault their pages in) on every deal.
+    std::unique_ptr<kestrin::InteractiveDDSolver> solvers[kestrin::strainCount];
+    // Whether solvers[s] has been set up for the current deal.
+    bool live[kestrin::strainCount] = {};
 };

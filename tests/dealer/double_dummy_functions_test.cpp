@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -226,6 +227,43 @@ TEST(DoubleDummyFunctions, TricksForEveryDeclarerAndStrainMatchPublicSolver) {
                 EXPECT_EQ(value, expected[strain][declarer])
                     << fixedHandArgs(deal)[1] << " " << fixedHandArgs(deal)[3] << " "
                     << fixedHandArgs(deal)[5] << " strain " << strain << " declarer " << declarer;
+            }
+        }
+    }
+}
+
+// Solvers are set up afresh for every deal of one run: each deal's answers
+// must be its own, whatever was asked about the deals before it.
+TEST(DoubleDummyFunctions, EveryDealOfOneRunMatchesPublicSolver) {
+    const ScriptRun run = runScript(
+        "function filter()\n"
+        "  print(tostring(N), tostring(E), tostring(S), tostring(W))\n"
+        "  for _, s in ipairs({'NT', 'S', 'C', 'H', 'D'}) do\n"
+        "    print(tricks('N', s), tricks('E', s), tricks('S', s), tricks('W', s))\n"
+        "  end\n"
+        "  return true\n"
+        "end",
+        {}, std::max(2, testing_support::scaled(4)));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = printed(run);
+    ASSERT_EQ(lines.size() % 6, 0u) << run.out;
+    const int strainOrder[strainCount] = {NoTrump, Spades, Clubs, Hearts, Diamonds};
+    for (std::size_t d = 0; d < lines.size(); d += 6) {
+        std::istringstream handsIn(lines[d]);
+        Hands deal{};
+        for (int seat = 0; seat < playerCount; ++seat) {
+            std::string text;
+            handsIn >> text;
+            parseCardSet(deal[seat], text.c_str(), 0, true, false);
+        }
+        const auto expected = publicTable(deal);
+        for (int i = 0; i < strainCount; ++i) {
+            std::istringstream in(lines[d + 1 + i]);
+            for (int declarer = 0; declarer < playerCount; ++declarer) {
+                int value = -1;
+                in >> value;
+                EXPECT_EQ(value, expected[strainOrder[i]][declarer])
+                    << lines[d] << " strain " << strainOrder[i] << " declarer " << declarer;
             }
         }
     }
