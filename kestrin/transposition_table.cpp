@@ -11,7 +11,13 @@ namespace {
 // A new table indexes this many slots; it doubles at half load.
 constexpr int initialSlotBits = 6;
 // Entries of a bucket's first block: one cache line.
-constexpr std::uint32_t initialBlock = 4;
+constexpr std::uint32_t entriesPerLine = 64 / sizeof(TTPackedEntry);
+constexpr std::uint32_t initialBlock = entriesPerLine;
+// Serial written into slots that hold no bucket (above every serial in use).
+constexpr std::uint32_t emptySlot = 0xffffffffu;
+// A clear that finds base_ past this starts the serials over at 0, so that
+// base_ + buckets stays below emptySlot.
+constexpr std::uint32_t serialRestart = 0x80000000u;
 // The pool's first allocation, in entries.
 constexpr std::size_t initialPool = 1024;
 
@@ -45,27 +51,41 @@ CardSet widenPattern(CardSet pattern) {
 TranspositionTable::TranspositionTable() { rebuildIndex(std::size_t{1} << initialSlotBits); }
 
 void TranspositionTable::rebuildIndex(std::size_t slots) {
-    index_.assign(slots, Slot{0, noEntry});
+    index_.assign(slots, emptySlot);
     shift_ = 64;
     for (std::size_t n = slots; n > 1; n >>= 1) --shift_;
     const std::size_t mask = slots - 1;
     for (std::size_t b = 0; b < buckets_.size(); ++b) {
         std::size_t i = slotOf(buckets_[b].key);
-        while (index_[i].bucket != noEntry) i = (i + 1) & mask;
-        index_[i] = Slot{buckets_[b].key, static_cast<std::uint32_t>(b)};
+        while (index_[i] != emptySlot) i = (i + 1) & mask;
+        index_[i] = base_ + static_cast<std::uint32_t>(b);
     }
 }
 
 TranspositionTable::BucketRef TranspositionTable::findOrInsert(std::uint64_t key) {
     const std::size_t mask = index_.size() - 1;
+    const auto used = static_cast<std::uint32_t>(buckets_.size());
     std::size_t i = slotOf(key);
-    for (; index_[i].bucket != noEntry; i = (i + 1) & mask)
-        if (index_[i].key == key) return index_[i].bucket;
-    const BucketRef b = static_cast<BucketRef>(buckets_.size());
+    for (;; i = (i + 1) & mask) {
+        // Unsigned: serials of earlier positions and emptySlot land >= used.
+        const std::uint32_t b = index_[i] - base_;
+        if (b >= used) break;
+        const TTBucket& bucket = buckets_[b];
+        if (bucket.key == key) {
+            if (bucket.count) {
+                // The scan starts at the newest entry and walks down.
+                const TTPackedEntry* newest = pool_.data() + bucket.first + bucket.count - 1;
+                __builtin_prefetch(newest);
+                if (bucket.count > entriesPerLine)
+                    __builtin_prefetch(newest - entriesPerLine);
+            }
+            return b;
+        }
+    }
     buckets_.push_back(TTBucket{key, 0, 0, 0, 0, TTBucket::noSuit});
-    index_[i] = Slot{key, b};
+    index_[i] = base_ + used;
     if (2 * buckets_.size() > index_.size()) rebuildIndex(2 * index_.size());
-    return b;
+    return used;
 }
 
 std::int8_t TranspositionTable::lookup(BucketRef b, CardSet normalised, std::int8_t target,
@@ -132,9 +152,13 @@ void TranspositionTable::storeUpper(BucketRef b, CardSet& pattern, CardSet mask,
 }
 
 void TranspositionTable::clear() {
+    base_ += static_cast<std::uint32_t>(buckets_.size());
     buckets_.clear();
     poolUsed_ = 0;
-    std::fill(index_.begin(), index_.end(), Slot{0, noEntry});
+    if (base_ > serialRestart) {
+        base_ = 0;
+        std::fill(index_.begin(), index_.end(), emptySlot);
+    }
 }
 
 void TranspositionTable::purge(std::int8_t bound) {

@@ -2,7 +2,7 @@
 // Bounds on the tricks of the side on lead at trick starts, keyed by the
 // suit-length key and matched on normalised cards.
 //
-// Layout: an open-addressing index of bucket numbers (power-of-two size,
+// Layout: an open-addressing index of bucket serials (power-of-two size,
 // linear probing) over a vector of buckets; each bucket owns one contiguous
 // block of entries in the table's entry pool, oldest first, newest last. A
 // full block moves to the pool's end at twice its size (the block it leaves
@@ -51,12 +51,12 @@ CardSet widenPattern(CardSet pattern);
 class TranspositionTable {
 public:
     using BucketRef = std::uint32_t;
-    static constexpr std::uint32_t noEntry = 0xffffffffu;
 
     TranspositionTable();
 
     // Number of the key's bucket, inserting an empty one when missing. The
-    // number stays valid until the table is cleared or purged.
+    // number stays valid until the table is cleared or purged. Starts
+    // loading the bucket's newest entries for the lookup that follows.
     BucketRef findOrInsert(std::uint64_t key);
     TTBucket& bucket(BucketRef b) { return buckets_[b]; }
 
@@ -85,14 +85,12 @@ private:
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
     }
 
-    // Open-addressing slots holding the key beside its bucket number, so a
-    // probe reads one cache line; bucket noEntry = empty slot.
-    struct Slot {
-        std::uint64_t key;
-        std::uint32_t bucket;
-    };
-    std::vector<Slot> index_;
+    // A slot holds the serial of a bucket: base_ + its number. Serials only
+    // grow, so the slots of earlier positions (below base_) read as empty
+    // and a clear needs no pass over the index.
+    std::vector<std::uint32_t> index_;
     int shift_;
+    std::uint32_t base_ = 0;
     std::vector<TTBucket> buckets_;
     std::vector<TTPackedEntry> pool_;  // its size is the capacity
     std::uint32_t poolUsed_ = 0;       // pool entries handed out to blocks

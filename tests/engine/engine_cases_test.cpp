@@ -216,6 +216,54 @@ TEST(TranspositionTable, StoreAndLookup) {
     EXPECT_EQ(table.keyCount(), 2u);  // 0x1234 (10 cards) and 0x99 (18) fall
 }
 
+TEST(TranspositionTable, ClearForgetsEveryKey) {
+    // Enough keys to grow the index several times, over several clears.
+    constexpr int keys = 300;
+    TranspositionTable table;
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < keys; ++k) {
+            const std::uint64_t key = 0x1111 + static_cast<std::uint64_t>(round % 2 ? keys - k : k) * 0x10000;
+            const auto b = table.findOrInsert(key);
+            ASSERT_EQ(table.bucket(b).bestSuit, TTBucket::noSuit) << "round " << round << " key " << key;
+            CardSet r = 0;
+            ASSERT_EQ(table.lookup(b, hand("A.K.Q.J"), 1, &r), -1) << "round " << round << " key " << key;
+            CardSet pattern = 0;
+            table.storeUpper(b, pattern, 0, 0);
+            table.bucket(b).bestSuit = 2;
+            ASSERT_EQ(table.findOrInsert(key), b);
+        }
+        EXPECT_EQ(table.keyCount(), static_cast<std::size_t>(keys));
+        EXPECT_EQ(table.entryCount(), static_cast<std::size_t>(keys));
+        table.clear();
+        EXPECT_EQ(table.keyCount(), 0u);
+        EXPECT_EQ(table.entryCount(), 0u);
+    }
+}
+
+TEST(TranspositionTable, BlocksKeepTheirEntriesWhenTheyMove) {
+    // Two keys stored alternately: each full block moves to the pool's end.
+    TranspositionTable table;
+    const auto a = table.findOrInsert(0x4444);
+    const auto b = table.findOrInsert(0x3333);
+    constexpr int stores = 40;
+    for (int i = 0; i < stores; ++i) {
+        CardSet pa = suitSet(i % 4, rankAce), pb = suitSet(i % 4, rankKing);
+        table.storeLower(a, pa, 52, pa, static_cast<std::int8_t>(i % 14));
+        table.storeUpper(b, pb, pb, static_cast<std::int8_t>(13 - i % 14));
+    }
+    for (int i = 0; i < stores; ++i) {
+        const TTEntry ea = table.entryAt(a, stores - 1 - i), eb = table.entryAt(b, stores - 1 - i);
+        EXPECT_EQ(ea.pattern, suitSet(i % 4, rankAce)) << i;
+        EXPECT_EQ(ea.widened, suitSet(i % 4, rankAce)) << i;
+        EXPECT_EQ(ea.lower, i % 14) << i;
+        EXPECT_EQ(ea.upper, 13) << i;
+        EXPECT_EQ(eb.pattern, suitSet(i % 4, rankKing)) << i;
+        EXPECT_EQ(eb.widened, suitSet(i % 4, rankKing | rankAce)) << i;
+        EXPECT_EQ(eb.lower, 0) << i;
+        EXPECT_EQ(eb.upper, 13 - i % 14) << i;
+    }
+}
+
 TEST(TranspositionTable, PatternTranslation) {
     // Two relevant normalised top cards map to the actual holding's top two.
     EXPECT_EQ(ttPattern(hand(".AK.."), hand(".AK6.."), hand(".Q95..")), hand(".AKQJT9.."));
