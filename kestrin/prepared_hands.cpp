@@ -121,7 +121,7 @@ PreparedHands::PreparedHands() = default;
 
 void PreparedHands::clearStamps() {
     std::memset(normal_, 0, sizeof normal_);
-    std::memset(cashStamp_, 0, sizeof cashStamp_);
+    std::memset(cashRows_, 0, sizeof cashRows_);
 }
 
 void PreparedHands::prepare() {
@@ -174,7 +174,7 @@ std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
 
 // Cashing analysis of holding j for all four leaders. Every holding it reads
 // has fewer cards, so the recursion through scratch() ends.
-void PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
+const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
     std::uint16_t held[4];
     for (int p = 0; p < playerCount; ++p) held[p] = j & suitOfHand(p, suit);
     const HoldingSequence q = sequenceOf(j, held);
@@ -186,8 +186,7 @@ void PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
         scratch_[suit][j][side ^ 3] = none;
         scratch_[suit][j][side] = unpackEntry(slot->data, q);
         scratch_[suit][j][side + 2] = unpackEntry(slot->data >> entryBits, q);
-        finishCashRecords(suit, j);
-        return;
+        return finishCashRecords(suit, j);
     }
 
     for (int v = 0; v < playerCount; ++v) {
@@ -301,15 +300,21 @@ void PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
         slot->key = q.key;
         slot->data = packEntry(scratch_[suit][j][side], j) | packEntry(scratch_[suit][j][side + 2], j) << entryBits;
     }
-    finishCashRecords(suit, j);
+    return finishCashRecords(suit, j);
 }
 
-void PreparedHands::finishCashRecords(int suit, std::uint16_t j) const {
-    QuickTrickRecord* recs = cashRecords_[suit][j];
-    for (int v = 0; v < playerCount; ++v) recs[v] = recordOf(scratch_[suit][j][v], v);
-    for (int v = 0; v < playerCount; ++v)
-        recs[v].score = static_cast<std::int16_t>((recs[v].tricks - recs[(v + 2) & 3].tricks) * 256);
-    cashStamp_[suit][j] = generation_;
+const PreparedHands::CashRow& PreparedHands::finishCashRecords(int suit, std::uint16_t j) const {
+    CashRow& row = cashRows_[suit][j];
+    row.partnerEnds = 0;
+    row.unused = 0;
+    for (int v = 0; v < playerCount; ++v) {
+        const QuickTrickRecord r = recordOf(scratch_[suit][j][v], v);
+        row.relevant[v] = r.relevant;
+        row.counts[v] = static_cast<std::uint8_t>(r.tricks | r.rounds << roundsShift);
+        if (r.endHand != v) row.partnerEnds = static_cast<std::uint8_t>(row.partnerEnds | 1u << v);
+    }
+    row.stamp = static_cast<std::uint16_t>(generation_);
+    return row;
 }
 
 }  // namespace kestrin

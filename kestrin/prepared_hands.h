@@ -72,9 +72,15 @@ public:
         return static_cast<std::uint16_t>(row);
     }
     // What `leader`'s side cashes in suit s when only the cards j are left.
-    const QuickTrickRecord& cashRecords(int leader, int suit, std::uint16_t j) const {
-        if (cashStamp_[suit][j] != generation_) fillCashAnalysis(suit, j);
-        return cashRecords_[suit][j][leader];
+    QuickTrickRecord cashRecords(int leader, int suit, std::uint16_t j) const {
+        const CashRow* row = &cashRows_[suit][j];
+        if (row->stamp != generation_) row = &fillCashAnalysis(suit, j);
+        const unsigned counts = row->counts[leader], partners = row->counts[leader ^ 2];
+        return {static_cast<std::int16_t>((static_cast<int>(counts & countMask) -
+                                           static_cast<int>(partners & countMask)) * 256),
+                row->relevant[leader], static_cast<std::int8_t>(counts & countMask),
+                static_cast<std::int8_t>(counts >> roundsShift),
+                (row->partnerEnds >> leader) & 1 ? (leader + 2) & 3 : leader};
     }
     // The cards of j that k rounds of the suit can reach: each player's k
     // highest cards of j. Empty for k = 0.
@@ -86,10 +92,22 @@ public:
 private:
     void clearStamps();
     std::uint16_t fillNormalForm(int suit, std::uint16_t j) const;
-    void fillCashAnalysis(int suit, std::uint16_t j) const;
-    void finishCashRecords(int suit, std::uint16_t j) const;
+    // The records of the four leaders of one suit and holding, 16 bytes.
+    struct CashRow {
+        std::uint16_t relevant[4];
+        std::uint8_t counts[4];     // tricks at bits 0-3, rounds at bits 4-7
+        std::uint16_t stamp;        // the generation that filled the row
+        std::uint8_t partnerEnds;   // bit v: leader v's cashing ends in partner's hand
+        std::uint8_t unused;
+    };
+    static constexpr unsigned countMask = 0xf;
+    static constexpr int roundsShift = 4;
+    static_assert(sizeof(CashRow) == 16, "four rows to a cache line");
+
+    const CashRow& fillCashAnalysis(int suit, std::uint16_t j) const;
+    const CashRow& finishCashRecords(int suit, std::uint16_t j) const;
     const CashAnalysisEntry& scratch(int leader, int suit, std::uint16_t j) const {
-        if (cashStamp_[suit][j] != generation_) fillCashAnalysis(suit, j);
+        if (cashRows_[suit][j].stamp != generation_) fillCashAnalysis(suit, j);
         return scratch_[suit][j][leader];
     }
 
@@ -101,10 +119,10 @@ private:
     std::uint32_t generation_ = 1;
     // Per suit and holding: generation << 16 | normal form.
     mutable std::uint32_t normal_[4][holdings] = {};
-    mutable std::uint32_t cashStamp_[4][holdings] = {};
-    // Records and scratch are written before they are read (see the stamps),
-    // so only the stamps are cleared: most pages are never touched at all.
-    mutable QuickTrickRecord cashRecords_[4][holdings][4];
+    // Per suit and holding: the cashing records (see above).
+    mutable CashRow cashRows_[4][holdings] = {};
+    // Scratch is written before it is read (see the row stamps), so it is
+    // never cleared: most of its pages are never touched at all.
     mutable CashAnalysisEntry scratch_[4][holdings][4];
 };
 

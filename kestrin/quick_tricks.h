@@ -9,15 +9,18 @@
 namespace kestrin {
 
 namespace detail {
+// Card count by table: cheaper here than the bit-parallel count.
+inline int cardsIn(std::uint16_t mask) { return suitCountTable[mask]; }
+
 // One cashing step of suit s from *hand with *rounds left.
 inline int cashSuit(const PreparedHands& hands, int s, std::uint16_t cards, int* hand, int* rounds,
                     CardSet* pattern) {
-    const QuickTrickRecord* rec = &hands.cashRecords(*hand, s, cards);
-    if (*rounds < rec->rounds) rec = &hands.cashRecords(*hand, s, hands.roundLimited(s, cards, *rounds));
-    *rounds -= rec->rounds;
-    *pattern = withSuit(*pattern, s, rec->relevant);
-    *hand = rec->endHand;
-    return rec->tricks;
+    QuickTrickRecord rec = hands.cashRecords(*hand, s, cards);
+    if (*rounds < rec.rounds) rec = hands.cashRecords(*hand, s, hands.roundLimited(s, cards, *rounds));
+    *rounds -= rec.rounds;
+    *pattern = withSuit(*pattern, s, rec.relevant);
+    *hand = rec.endHand;
+    return rec.tricks;
 }
 }  // namespace detail
 
@@ -38,14 +41,14 @@ std::int8_t quickTricks(CardSet* pattern, int leader, const PreparedHands& hands
                         int roundLimit) {
     *pattern = 0;
     const std::uint16_t trumps = suitOf(remaining, Trump);
-    const QuickTrickRecord& top = hands.cashRecords(leader, Trump, trumps);
+    const QuickTrickRecord top = hands.cashRecords(leader, Trump, trumps);
     const int trumpTricks = top.tricks;
     *pattern = suitSet(Trump, top.relevant);
     int hand = top.endHand;
     int rounds = roundLimit - top.rounds;
     const int lho = (hand + 1) & 3, rho = (hand + 3) & 3;
-    const bool lhoThreat = suitLength(trumps & hands.suitOfHand(lho, Trump)) > trumpTricks;
-    const bool rhoThreat = suitLength(trumps & hands.suitOfHand(rho, Trump)) > trumpTricks;
+    const bool lhoThreat = detail::cardsIn(trumps & hands.suitOfHand(lho, Trump)) > trumpTricks;
+    const bool rhoThreat = detail::cardsIn(trumps & hands.suitOfHand(rho, Trump)) > trumpTricks;
     int tricks = trumpTricks;
     if (!lhoThreat && !rhoThreat) {
         for (int i = 1; i < suitCount; ++i) {
@@ -57,17 +60,17 @@ std::int8_t quickTricks(CardSet* pattern, int leader, const PreparedHands& hands
     for (int i = 1; i < suitCount; ++i) {
         const int s = (Trump + i) & 3;
         const std::uint16_t cards = suitOf(remaining, s);
-        const QuickTrickRecord* rec = &hands.cashRecords(hand, s, cards);
-        if (rec->tricks == 0) continue;
+        QuickTrickRecord rec = hands.cashRecords(hand, s, cards);
+        if (rec.tricks == 0) continue;
         int shortest = rankCount;
-        if (lhoThreat) shortest = std::min(shortest, suitLength(cards & hands.suitOfHand(lho, s)));
-        if (rhoThreat) shortest = std::min(shortest, suitLength(cards & hands.suitOfHand(rho, s)));
-        if (shortest < rec->tricks) rec = &hands.cashRecords(hand, s, hands.roundLimited(s, cards, shortest));
-        if (rounds < rec->rounds) rec = &hands.cashRecords(hand, s, hands.roundLimited(s, cards, rounds));
-        tricks += rec->tricks;
-        rounds -= rec->rounds;
-        *pattern = withSuit(*pattern, s, rec->relevant);
-        hand = rec->endHand;
+        if (lhoThreat) shortest = std::min(shortest, detail::cardsIn(cards & hands.suitOfHand(lho, s)));
+        if (rhoThreat) shortest = std::min(shortest, detail::cardsIn(cards & hands.suitOfHand(rho, s)));
+        if (shortest < rec.tricks) rec = hands.cashRecords(hand, s, hands.roundLimited(s, cards, shortest));
+        if (rounds < rec.rounds) rec = hands.cashRecords(hand, s, hands.roundLimited(s, cards, rounds));
+        tricks += rec.tricks;
+        rounds -= rec.rounds;
+        *pattern = withSuit(*pattern, s, rec.relevant);
+        hand = rec.endHand;
     }
     return static_cast<std::int8_t>(tricks);
 }
