@@ -26,10 +26,14 @@ void DDSolver::setTrump(int strain) {
 }
 
 void DDSolver::clearBestGroups() {
-    // Only a search writes the table, so an untouched one needs no clearing.
-    if (!bestGroupsDirty_) return;
-    std::memset(bestGroup, 0, sizeof bestGroup);
-    bestGroupsDirty_ = false;
+    // Only a search writes the table, through rememberBestGroup.
+    if (bestGroupsLogged_ <= bestGroupLogSize) {
+        std::uint16_t* flat = &bestGroup[0][0][0];
+        for (int i = 0; i < bestGroupsLogged_; ++i) flat[bestGroupLog_[i]] = 0;
+    } else {
+        std::memset(bestGroup, 0, sizeof bestGroup);
+    }
+    bestGroupsLogged_ = 0;
 }
 
 void DDSolver::initTranspositionTables() {

@@ -130,12 +130,27 @@ public:
     // Last-trick rule on clubs alone.
     bool topCardWinsLastTrick(int player, std::uint16_t* relevantClubs) const;
 
+    // Records the group that cut off at a lead, logged for clearBestGroups.
+    void rememberBestGroup(int leader, int suit, std::uint16_t holding, std::uint16_t group) {
+        bestGroup[leader][suit][holding] = group;
+        if (bestGroupsLogged_ > bestGroupLogSize) return;  // overflowed: all are cleared
+        if (bestGroupsLogged_ < bestGroupLogSize)
+            bestGroupLog_[bestGroupsLogged_] = static_cast<std::uint32_t>(
+                (leader * suitCount + suit) * PreparedHands::holdings + holding);
+        ++bestGroupsLogged_;
+    }
+
 private:
     template <int Strain>
     std::int8_t searchFollow(std::int8_t target, int player, CardSet* relevant, const Trick* trick);
     void clearBestGroups();
-    // Whether bestGroup holds anything since it was last cleared.
-    bool bestGroupsDirty_ = false;
+    // Entries of bestGroup (flat indices) written since it was last cleared:
+    // a short search writes few, so clearing them one by one beats clearing
+    // the whole table (256 KiB) for every deal. Past the log's size the
+    // whole table is cleared.
+    static constexpr int bestGroupLogSize = 512;
+    std::uint32_t bestGroupLog_[bestGroupLogSize];
+    int bestGroupsLogged_ = 0;
 };
 
 template <int Strain>

@@ -170,8 +170,7 @@ std::int8_t DDSolver::searchLead(std::int8_t target, int leader, CardSet* releva
             TTBucket& b = table.bucket(bucket);
             b.bestGroup = m->group;
             b.bestSuit = m->suit;
-            bestGroup[leader][m->suit][Ns[m->suit]] = m->group;
-            bestGroupsDirty_ = true;
+            rememberBestGroup(leader, m->suit, Ns[m->suit], m->group);
             *relevant |= ttPattern(child, N, actual);
             remaining = actual;
             return static_cast<std::int8_t>(tl - v);

@@ -2,7 +2,10 @@
 // transposition table, quick tricks, solver state and the operations' edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <vector>
 #include <sstream>
 
 #include "kestrin/dd_solver.h"
@@ -427,3 +430,45 @@ TEST_F(SolverState, RememberedGroupNotHeldIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+int rememberedGroups(const DDSolver& solver) {
+    int n = 0;
+    for (const auto& leader : solver.bestGroup)
+        for (const auto& suit : leader)
+            for (std::uint16_t g : suit) n += g != 0;
+    return n;
+}
+}  // namespace
+
+TEST_F(SolverState, NewPositionForgetsEveryRememberedGroup) {
+    // A short ending writes a few groups, the whole deal a great many: both
+    // must be gone after the position is set again.
+    // A deal with long searches: dealt in turn from a shuffled pack.
+    std::mt19937_64 rng(99);
+    std::vector<int> pack(52);
+    for (int i = 0; i < 52; ++i) pack[i] = i;
+    std::shuffle(pack.begin(), pack.end(), rng);
+    for (int p = 0; p < 4; ++p) solver->hands.hands[p] = 0;
+    for (int i = 0; i < 52; ++i) solver->hands.hands[i % 4] |= suitSet(pack[i] / 13, rankBitOf(pack[i] % 13));
+    solver->hands.prepare();
+    CardSet ending = 0;  // every hand's four highest cards
+    for (int p = 0; p < 4; ++p) {
+        CardSet mine = solver->hands.hands[p];
+        for (int k = 0; k < 4; ++k) {
+            const CardSet top = CardSet{1} << (63 - __builtin_clzll(mine));
+            ending |= top;
+            mine ^= top;
+        }
+    }
+    for (const CardSet cards : {ending, fullPack}) {
+        for (int strain : {NoTrump, Spades}) {
+            solver->trump = strain;
+            solver->setPosition(cards);
+            solver->maxTricks(West, nullptr);
+            EXPECT_GT(rememberedGroups(*solver), 0) << cardCount(cards) << " cards, strain " << strain;
+            solver->setPosition(cards);
+            EXPECT_EQ(rememberedGroups(*solver), 0) << cardCount(cards) << " cards, strain " << strain;
+        }
+    }
+}
