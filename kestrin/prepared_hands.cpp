@@ -119,6 +119,27 @@ QuickTrickRecord recordOf(const CashAnalysisEntry& entry, int v) {
 
 PreparedHands::PreparedHands() = default;
 
+PreparedHands::PreparedHands(const PreparedHands& other) : hands(other.hands) {
+    std::copy(std::begin(other.sideCards), std::end(other.sideCards), sideCards);
+    std::memcpy(owner_, other.owner_, sizeof owner_);
+}
+
+PreparedHands& PreparedHands::operator=(const PreparedHands& other) {
+    if (this == &other) return *this;
+    hands = other.hands;
+    std::copy(std::begin(other.sideCards), std::end(other.sideCards), sideCards);
+    std::memcpy(owner_, other.owner_, sizeof owner_);
+    nextGeneration();
+    return *this;
+}
+
+void PreparedHands::nextGeneration() {
+    if (++generation_ > generationLimit) {
+        clearStamps();
+        generation_ = 1;
+    }
+}
+
 void PreparedHands::clearStamps() {
     std::memset(normal_, 0, sizeof normal_);
     std::memset(cashRows_, 0, sizeof cashRows_);
@@ -133,10 +154,7 @@ void PreparedHands::prepare() {
             for (std::uint16_t m = suitOf(hands[p], s); m; m &= m - 1)
                 owner_[s][rankIndex(lowestRank(m))] = static_cast<std::uint8_t>(p);
     }
-    if (++generation_ > generationLimit) {
-        clearStamps();
-        generation_ = 1;
-    }
+    nextGeneration();
 }
 
 void PreparedHands::clear() {

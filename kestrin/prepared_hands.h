@@ -44,6 +44,10 @@ public:
     CardSet sideCards[4] = {};  // per player: the cards of that player's side
 
     PreparedHands();
+    // A copy takes the deal as prepared, not the filled rows: they refill on
+    // demand (mostly from the cache), which is cheaper than copying megabytes.
+    PreparedHands(const PreparedHands& other);
+    PreparedHands& operator=(const PreparedHands& other);
     // Makes the tables describe `hands` again (cheap: rows refill on demand).
     void prepare();
     // Empties the hands and side unions; the tables are left alone.
@@ -91,6 +95,8 @@ public:
 
 private:
     void clearStamps();
+    // Marks every row stale.
+    void nextGeneration();
     std::uint16_t fillNormalForm(int suit, std::uint16_t j) const;
     // The records of the four leaders of one suit and holding, 16 bytes.
     struct CashRow {

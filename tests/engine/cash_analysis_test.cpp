@@ -207,3 +207,41 @@ TEST(CashAnalysis, LazyCachedRecordsMatchTheEagerAnalysis) {
         }
     }
 }
+
+TEST(CashAnalysis, CopiesAnswerForTheCopiedDeal) {
+    std::mt19937_64 rng(815);
+    auto source = std::make_unique<PreparedHands>();
+    auto assigned = std::make_unique<PreparedHands>();
+    // The target first answers for another deal, so that stale rows exist.
+    assigned->hands = randomDeal(rng, 13);
+    assigned->prepare();
+    source->hands = randomDeal(rng, 13);
+    source->prepare();
+    for (int s = 0; s < 4; ++s)
+        for (int j = 0; j < PreparedHands::holdings; ++j) {
+            assigned->cashRecords(j & 3, s, static_cast<std::uint16_t>(j));
+            assigned->relativeRanks(s, static_cast<std::uint16_t>(j));
+            source->relativeRanks(s, static_cast<std::uint16_t>(j));
+        }
+    *assigned = *source;
+    const auto constructed = std::make_unique<PreparedHands>(*source);
+    for (const PreparedHands* copy : {assigned.get(), constructed.get()}) {
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(copy->hands[p], source->hands[p]);
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(copy->sideCards[p], source->sideCards[p]);
+        for (int s = 0; s < 4; ++s) {
+            const EagerCashAnalysis eager(source->hands, s);
+            for (int j = 1; j < PreparedHands::holdings; ++j) {
+                const auto h = static_cast<std::uint16_t>(j);
+                ASSERT_EQ(copy->relativeRanks(s, h), source->relativeRanks(s, h)) << "suit " << s << " holding " << j;
+                for (int v = 0; v < 4; ++v) {
+                    const QuickTrickRecord got = copy->cashRecords(v, s, h);
+                    const QuickTrickRecord& want = eager.record(v, h);
+                    ASSERT_TRUE(got.tricks == want.tricks && got.rounds == want.rounds &&
+                                got.relevant == want.relevant && got.endHand == want.endHand &&
+                                got.score == want.score)
+                        << "suit " << s << " holding " << j << " leader " << v;
+                }
+            }
+        }
+    }
+}
