@@ -20,6 +20,14 @@ constexpr std::uint32_t emptySlot = 0xffffffffu;
 constexpr std::uint32_t serialRestart = 0x80000000u;
 // The pool's first allocation, in entries.
 constexpr std::size_t initialPool = 1024;
+// Ends a list of free blocks.
+constexpr std::uint32_t noBlock = 0xffffffffu;
+
+int classOf(std::uint32_t capacity) {
+    int c = 0;
+    while ((initialBlock << c) < capacity) ++c;
+    return c;
+}
 
 // Where TTPackedEntry keeps the bounds (see there).
 constexpr int lowLowShift = 13, lowHighShift = 29 - 3;
@@ -48,7 +56,10 @@ CardSet widenPattern(CardSet pattern) {
     return out;
 }
 
-TranspositionTable::TranspositionTable() { rebuildIndex(std::size_t{1} << initialSlotBits); }
+TranspositionTable::TranspositionTable() {
+    std::fill(std::begin(freeBlocks_), std::end(freeBlocks_), noBlock);
+    rebuildIndex(std::size_t{1} << initialSlotBits);
+}
 
 void TranspositionTable::rebuildIndex(std::size_t slots) {
     index_.assign(slots, emptySlot);
@@ -74,7 +85,7 @@ TranspositionTable::BucketRef TranspositionTable::findOrInsert(std::uint64_t key
         if (bucket.key == key) {
             if (bucket.count) {
                 // The scan starts at the newest entry and walks down.
-                const TTPackedEntry* newest = pool_.data() + bucket.first + bucket.count - 1;
+                const TTPackedEntry* newest = pool_.get() + bucket.first + bucket.count - 1;
                 __builtin_prefetch(newest);
                 if (bucket.count > entriesPerLine)
                     __builtin_prefetch(newest - entriesPerLine);
@@ -91,7 +102,7 @@ TranspositionTable::BucketRef TranspositionTable::findOrInsert(std::uint64_t key
 std::int8_t TranspositionTable::lookup(BucketRef b, CardSet normalised, std::int8_t target,
                                        CardSet* relevant) {
     const TTBucket& bucket = buckets_[b];
-    TTPackedEntry* const oldest = pool_.data() + bucket.first;
+    TTPackedEntry* const oldest = pool_.get() + bucket.first;
     TTPackedEntry* const newest = oldest + bucket.count;
     for (TTPackedEntry* e = newest; e != oldest;) {
         --e;
@@ -108,17 +119,41 @@ std::int8_t TranspositionTable::lookup(BucketRef b, CardSet normalised, std::int
     return -1;
 }
 
+void TranspositionTable::reservePool(std::size_t entries) {
+    if (entries <= poolCapacity_) return;
+    const std::size_t capacity = std::max({entries, initialPool, 2 * poolCapacity_});
+    std::unique_ptr<TTPackedEntry[]> fresh(new TTPackedEntry[capacity]);
+    std::copy_n(pool_.get(), poolUsed_, fresh.get());
+    pool_ = std::move(fresh);
+    poolCapacity_ = capacity;
+}
+
 void TranspositionTable::growBlock(TTBucket& bucket) {
     const std::uint32_t capacity = bucket.capacity ? 2 * bucket.capacity : initialBlock;
-    // A block that ends the pool grows where it is; any other moves to the end.
-    const bool last = bucket.capacity && bucket.first + bucket.capacity == poolUsed_;
-    const std::uint32_t start = last ? bucket.first : poolUsed_;
-    const std::size_t end = std::size_t{start} + capacity;
-    if (end > pool_.size()) pool_.resize(std::max({end, initialPool, 2 * pool_.size()}));
-    if (start != bucket.first) std::copy_n(pool_.begin() + bucket.first, bucket.count, pool_.begin() + start);
+    if (bucket.capacity && bucket.first + bucket.capacity == poolUsed_) {
+        // The block ends the pool: it grows where it is.
+        reservePool(std::size_t{bucket.first} + capacity);
+        poolUsed_ = bucket.first + capacity;
+        bucket.capacity = capacity;
+        return;
+    }
+    const int c = classOf(capacity);
+    std::uint32_t start = freeBlocks_[c];
+    if (start != noBlock) {
+        freeBlocks_[c] = static_cast<std::uint32_t>(pool_[start].pattern);
+    } else {
+        reservePool(std::size_t{poolUsed_} + capacity);
+        start = poolUsed_;
+        poolUsed_ += capacity;
+    }
+    std::copy_n(pool_.get() + bucket.first, bucket.count, pool_.get() + start);
+    if (bucket.capacity) {
+        const int old = c - 1;
+        pool_[bucket.first].pattern = freeBlocks_[old];
+        freeBlocks_[old] = bucket.first;
+    }
     bucket.first = start;
     bucket.capacity = capacity;
-    poolUsed_ = static_cast<std::uint32_t>(end);
 }
 
 void TranspositionTable::store(BucketRef b, CardSet pattern, std::int8_t lower, std::int8_t upper) {
@@ -155,6 +190,7 @@ void TranspositionTable::clear() {
     base_ += static_cast<std::uint32_t>(buckets_.size());
     buckets_.clear();
     poolUsed_ = 0;
+    std::fill(std::begin(freeBlocks_), std::end(freeBlocks_), noBlock);
     if (base_ > serialRestart) {
         base_ = 0;
         std::fill(index_.begin(), index_.end(), emptySlot);

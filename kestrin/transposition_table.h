@@ -5,11 +5,12 @@
 // Layout: an open-addressing index of bucket serials (power-of-two size,
 // linear probing) over a vector of buckets; each bucket owns one contiguous
 // block of entries in the table's entry pool, oldest first, newest last. A
-// full block moves to the pool's end at twice its size (the block it leaves
-// stays unused until the next clear), so a scan reads consecutive memory
-// from the newest entry down, a store is an append, and clearing keeps the
-// memory for the next position.
+// full block moves to a free block of twice its size, or to the pool's end,
+// and joins the free blocks of its own size; so a scan reads consecutive
+// memory from the newest entry down, a store is an append, and clearing
+// keeps the memory for the next position.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kestrin/card.h"
@@ -80,6 +81,8 @@ public:
 private:
     void store(BucketRef b, CardSet pattern, std::int8_t lower, std::int8_t upper);
     void growBlock(TTBucket& bucket);
+    // Room for the pool's first `entries` entries, keeping those in use.
+    void reservePool(std::size_t entries);
     void rebuildIndex(std::size_t slots);
     std::size_t slotOf(std::uint64_t key) const {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
@@ -92,8 +95,15 @@ private:
     int shift_;
     std::uint32_t base_ = 0;
     std::vector<TTBucket> buckets_;
-    std::vector<TTPackedEntry> pool_;  // its size is the capacity
-    std::uint32_t poolUsed_ = 0;       // pool entries handed out to blocks
+    // Blocks hold initialBlock << c entries for a size class c.
+    static constexpr int blockClasses = 32;
+    // Entries left uninitialised until a block takes them.
+    std::unique_ptr<TTPackedEntry[]> pool_;
+    std::size_t poolCapacity_ = 0;
+    std::uint32_t poolUsed_ = 0;  // pool entries handed out to blocks
+    // Per size class, the first free block; each free block keeps the next
+    // one's index in its first entry's pattern. noBlock ends a list.
+    std::uint32_t freeBlocks_[blockClasses];
 };
 
 // Per suit: topRanksTable[actual][number of cards in (relevant & normalised)],

@@ -12,6 +12,7 @@
 #include "kestrin/hand_notation.h"
 #include "kestrin/quick_tricks.h"
 #include "kestrin/suit_tables.h"
+#include "test_scale.h"
 
 using namespace kestrin;
 
@@ -264,6 +265,49 @@ TEST(TranspositionTable, BlocksKeepTheirEntriesWhenTheyMove) {
         EXPECT_EQ(eb.widened, suitSet(i % 4, rankKing | rankAce)) << i;
         EXPECT_EQ(eb.lower, 0) << i;
         EXPECT_EQ(eb.upper, 13 - i % 14) << i;
+    }
+}
+
+TEST(TranspositionTable, BlocksKeepTheirEntriesThroughMovesAndReuse) {
+    // Stores spread over many keys in a scrambled order make blocks move,
+    // free blocks get reused and the pool grow; every key must read back
+    // exactly what it stored, also after a clear.
+    constexpr int keys = 60;
+    const int stores = testing_support::scaled(6000);
+    TranspositionTable table;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::vector<TTEntry>> expected(keys);
+        std::vector<TranspositionTable::BucketRef> refs;
+        for (int k = 0; k < keys; ++k) refs.push_back(table.findOrInsert(0x2222 + 0x10000ULL * k));
+        std::uint64_t state = 12345 + round;
+        for (int i = 0; i < stores; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const int k = static_cast<int>((state >> 33) % keys);
+            const int heavy = k % 7 == 0 ? 1 : 4;  // a few keys take most stores
+            if ((state >> 20) % heavy) continue;
+            const auto suit = static_cast<int>((state >> 40) & 3);
+            const auto rank = static_cast<RankBit>(1u << ((state >> 42) % rankCount));
+            CardSet pattern = suitSet(suit, rank);
+            const auto bound = static_cast<std::int8_t>((state >> 50) % 14);
+            table.storeUpper(refs[k], pattern, pattern, bound);
+            expected[k].push_back(TTEntry{pattern, suitSet(suit, static_cast<RankBit>(fullSuit & ~(rank - 1))), 0,
+                                          bound});
+        }
+        std::size_t total = 0;
+        for (int k = 0; k < keys; ++k) {
+            const auto& list = expected[k];
+            total += list.size();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const TTEntry e = table.entryAt(refs[k], static_cast<int>(i));
+                const TTEntry& want = list[list.size() - 1 - i];
+                ASSERT_EQ(e.pattern, want.pattern) << "round " << round << " key " << k << " entry " << i;
+                ASSERT_EQ(e.widened, want.widened) << "round " << round << " key " << k << " entry " << i;
+                ASSERT_EQ(e.upper, want.upper) << "round " << round << " key " << k << " entry " << i;
+                ASSERT_EQ(e.lower, 0) << "round " << round << " key " << k << " entry " << i;
+            }
+        }
+        EXPECT_EQ(table.entryCount(), total);
+        table.clear();
     }
 }
 
