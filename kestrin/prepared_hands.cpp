@@ -176,15 +176,19 @@ std::uint16_t PreparedHands::roundLimited(int suit, std::uint16_t j, int k) cons
 }
 
 std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
+    std::uint16_t held[playerCount];
+    for (int p = 0; p < playerCount; ++p) held[p] = suitOfHand(p, suit);
+    // The holder of a card from two masks: bit 0 East or West, bit 1 South or West.
+    const std::uint16_t odd = held[East] | held[West], high = held[South] | held[West];
     std::uint16_t form = 0;
-    unsigned above = 1u << rankCount;  // the replacement of the card above
+    std::uint16_t below = fullSuit;  // the ranks under the replacement of the card above
     for (std::uint16_t rest = j; rest;) {
-        std::uint16_t card = highestRank(rest);
+        const std::uint16_t card = highestRank(rest);
         rest ^= card;
-        std::uint16_t mine = suitOfHand(ownerOf(suit, card), suit);
-        std::uint16_t repl = highestRank(static_cast<std::uint16_t>(mine & (above - 1)));
+        const int holder = ((odd & card) ? 1 : 0) | ((high & card) ? 2 : 0);
+        const std::uint16_t repl = highestRank(static_cast<std::uint16_t>(held[holder] & below));
         form |= repl;
-        above = repl;
+        below = static_cast<std::uint16_t>(repl - 1);
     }
     normal_[suit][j] = generation_ << 16 | form;
     return form;

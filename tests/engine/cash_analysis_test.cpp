@@ -245,3 +245,32 @@ TEST(CashAnalysis, CopiesAnswerForTheCopiedDeal) {
         }
     }
 }
+
+TEST(CashAnalysis, NormalFormsMatchTheBottomUpConstruction) {
+    // Built from the lowest card up: the form of j is the form of j without
+    // its lowest card t, plus the highest card of t's holder under that form.
+    std::mt19937_64 rng(2718);
+    auto hands = std::make_unique<PreparedHands>();
+    std::vector<std::uint16_t> form(PreparedHands::holdings);
+    for (int d = 0; d < testing_support::scaled(6); ++d) {
+        hands->hands = randomDeal(rng, d % 2 ? 13 : 7);
+        hands->prepare();
+        for (int s = 0; s < 4; ++s) {
+            std::uint16_t held[4];
+            for (int p = 0; p < 4; ++p) held[p] = suitOf(hands->hands[p], s);
+            const std::uint16_t all = held[0] | held[1] | held[2] | held[3];
+            form[0] = 0;
+            for (int j = 1; j < PreparedHands::holdings; ++j) {
+                if (j & ~all) continue;
+                const auto t = lowestRank(static_cast<std::uint16_t>(j));
+                const std::uint16_t o = form[j ^ t];
+                int u = 0;
+                while (!(held[u] & t)) ++u;
+                const std::uint16_t below = o ? static_cast<std::uint16_t>(lowestRank(o) - 1) : 0x1fff;
+                form[j] = o | highestRank(static_cast<std::uint16_t>(held[u] & below));
+                ASSERT_EQ(hands->relativeRanks(s, static_cast<std::uint16_t>(j)), form[j])
+                    << "deal " << d << " suit " << s << " holding " << j;
+            }
+        }
+    }
+}
