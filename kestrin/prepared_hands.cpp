@@ -121,14 +121,12 @@ PreparedHands::PreparedHands() = default;
 
 PreparedHands::PreparedHands(const PreparedHands& other) : hands(other.hands) {
     std::copy(std::begin(other.sideCards), std::end(other.sideCards), sideCards);
-    std::memcpy(owner_, other.owner_, sizeof owner_);
 }
 
 PreparedHands& PreparedHands::operator=(const PreparedHands& other) {
     if (this == &other) return *this;
     hands = other.hands;
     std::copy(std::begin(other.sideCards), std::end(other.sideCards), sideCards);
-    std::memcpy(owner_, other.owner_, sizeof owner_);
     nextGeneration();
     return *this;
 }
@@ -148,12 +146,6 @@ void PreparedHands::clearStamps() {
 void PreparedHands::prepare() {
     sideCards[North] = sideCards[South] = hands[North] | hands[South];
     sideCards[East] = sideCards[West] = hands[East] | hands[West];
-    for (int s = 0; s < suitCount; ++s) {
-        std::fill(std::begin(owner_[s]), std::end(owner_[s]), std::uint8_t{0});
-        for (int p = 0; p < playerCount; ++p)
-            for (std::uint16_t m = suitOf(hands[p], s); m; m &= m - 1)
-                owner_[s][rankIndex(lowestRank(m))] = static_cast<std::uint8_t>(p);
-    }
     nextGeneration();
 }
 
@@ -196,19 +188,21 @@ std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
 
 // Cashing analysis of holding j for all four leaders. Every holding it reads
 // has fewer cards, so the recursion through scratch() ends.
-const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uint16_t j) const {
+const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uint16_t j, bool withScratch) const {
     std::uint16_t held[4];
     for (int p = 0; p < playerCount; ++p) held[p] = j & suitOfHand(p, suit);
     const HoldingSequence q = sequenceOf(j, held);
     CashCacheSlot* slot = &cashCacheSlot(q.key);
     if (j && slot->key == q.key) {
         const int side = topSide(q);
+        CashAnalysisEntry local[playerCount];
+        CashAnalysisEntry* entries = withScratch ? scratch_[suit][j] : local;
         const CashAnalysisEntry none{0, 0, 0, 0, 0, 0};
-        scratch_[suit][j][side ^ 1] = none;
-        scratch_[suit][j][side ^ 3] = none;
-        scratch_[suit][j][side] = unpackEntry(slot->data, q);
-        scratch_[suit][j][side + 2] = unpackEntry(slot->data >> entryBits, q);
-        return finishCashRecords(suit, j);
+        entries[side ^ 1] = none;
+        entries[side ^ 3] = none;
+        entries[side] = unpackEntry(slot->data, q);
+        entries[side + 2] = unpackEntry(slot->data >> entryBits, q);
+        return finishCashRecords(suit, j, entries, withScratch);
     }
 
     for (int v = 0; v < playerCount; ++v) {
@@ -322,15 +316,17 @@ const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uin
         slot->key = q.key;
         slot->data = packEntry(scratch_[suit][j][side], j) | packEntry(scratch_[suit][j][side + 2], j) << entryBits;
     }
-    return finishCashRecords(suit, j);
+    return finishCashRecords(suit, j, scratch_[suit][j], true);
 }
 
-const PreparedHands::CashRow& PreparedHands::finishCashRecords(int suit, std::uint16_t j) const {
+const PreparedHands::CashRow& PreparedHands::finishCashRecords(int suit, std::uint16_t j,
+                                                               const CashAnalysisEntry* entries,
+                                                               bool scratchReady) const {
     CashRow& row = cashRows_[suit][j];
     row.partnerEnds = 0;
-    row.unused = 0;
+    row.scratchReady = scratchReady;
     for (int v = 0; v < playerCount; ++v) {
-        const QuickTrickRecord r = recordOf(scratch_[suit][j][v], v);
+        const QuickTrickRecord r = recordOf(entries[v], v);
         row.relevant[v] = r.relevant;
         row.counts[v] = static_cast<std::uint8_t>(r.tricks | r.rounds << roundsShift);
         if (r.endHand != v) row.partnerEnds = static_cast<std::uint8_t>(row.partnerEnds | 1u << v);

@@ -90,7 +90,12 @@ public:
     // highest cards of j. Empty for k = 0.
     std::uint16_t roundLimited(int suit, std::uint16_t j, int k) const;
     // Player holding a card of the deal (as dealt).
-    int ownerOf(int suit, std::uint16_t rank) const { return owner_[suit][rankIndex(rank)]; }
+    // North for a card no hand holds.
+    int ownerOf(int suit, std::uint16_t rank) const {
+        for (int p = 1; p < playerCount; ++p)
+            if (suitOfHand(p, suit) & rank) return p;
+        return North;
+    }
     std::uint16_t suitOfHand(int player, int suit) const { return suitOf(hands[player], suit); }
 
 private:
@@ -104,20 +109,23 @@ private:
         std::uint8_t counts[4];     // tricks at bits 0-3, rounds at bits 4-7
         std::uint16_t stamp;        // the generation that filled the row
         std::uint8_t partnerEnds;   // bit v: leader v's cashing ends in partner's hand
-        std::uint8_t unused;
+        std::uint8_t scratchReady;  // 1 when scratch_ holds the row's analysis
     };
     static constexpr unsigned countMask = 0xf;
     static constexpr int roundsShift = 4;
     static_assert(sizeof(CashRow) == 16, "four rows to a cache line");
 
-    const CashRow& fillCashAnalysis(int suit, std::uint16_t j) const;
-    const CashRow& finishCashRecords(int suit, std::uint16_t j) const;
+    // Fills the row; the scratch only when asked or when analysed afresh
+    // (a cache hit leaves it, as only a larger holding's analysis reads it).
+    const CashRow& fillCashAnalysis(int suit, std::uint16_t j, bool withScratch = false) const;
+    const CashRow& finishCashRecords(int suit, std::uint16_t j, const CashAnalysisEntry* entries,
+                                     bool scratchReady) const;
     const CashAnalysisEntry& scratch(int leader, int suit, std::uint16_t j) const {
-        if (cashRows_[suit][j].stamp != generation_) fillCashAnalysis(suit, j);
+        const CashRow& row = cashRows_[suit][j];
+        if (row.stamp != generation_ || !row.scratchReady) fillCashAnalysis(suit, j, true);
         return scratch_[suit][j][leader];
     }
 
-    std::uint8_t owner_[4][16] = {};
     // A row is valid when its stamp equals the generation. Stamps start at 0
     // and the generation at 1; it is 16 bits wide (normal forms keep it in
     // their upper half), and wrapping around clears the stamps.
