@@ -89,13 +89,6 @@ public:
     // The cards of j that k rounds of the suit can reach: each player's k
     // highest cards of j. Empty for k = 0.
     std::uint16_t roundLimited(int suit, std::uint16_t j, int k) const;
-    // Player holding a card of the deal (as dealt).
-    // North for a card no hand holds.
-    int ownerOf(int suit, std::uint16_t rank) const {
-        for (int p = 1; p < playerCount; ++p)
-            if (suitOfHand(p, suit) & rank) return p;
-        return North;
-    }
     std::uint16_t suitOfHand(int player, int suit) const { return suitOf(hands[player], suit); }
 
 private:
