@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "kestrin/dd_solver.h"
+#include "kestrin/later_tricks.h"
 #include "kestrin/move_groups.h"
 #include "kestrin/quick_tricks.h"
 #include "kestrin/suit_tables.h"
@@ -67,6 +68,14 @@ std::int8_t DDSolver::searchLead(std::int8_t target, int leader, CardSet* releva
     if (quick >= target) {
         *relevant |= quickPattern;
         return quick;
+    }
+    {
+        CardSet laterPattern;
+        const int later = laterTricks<Strain>(&laterPattern, leader, hands, remaining, suitLengthKey, target, tl);
+        if (later >= 0) {
+            *relevant |= laterPattern;
+            return static_cast<std::int8_t>(later);
+        }
     }
 
     TranspositionTable& table = tables[leader];

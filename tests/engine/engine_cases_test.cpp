@@ -10,6 +10,7 @@
 
 #include "kestrin/dd_solver.h"
 #include "kestrin/hand_notation.h"
+#include "kestrin/later_tricks.h"
 #include "kestrin/quick_tricks.h"
 #include "kestrin/suit_tables.h"
 #include "test_scale.h"
@@ -338,6 +339,48 @@ TEST(QuickTricks, RuffingThreatCutsSideSuits) {
     CardSet pattern;
     const int q = quickTricks<Hearts>(&pattern, North, h, h.hands.allCards(), 5);
     EXPECT_EQ(q, 3);
+}
+
+int laterTricksIn(int strain, CardSet* pattern, int leader, const PreparedHands& h, CardSet remaining,
+                  std::uint64_t key, int target, int tricksLeft) {
+    switch (strain) {
+    case Clubs: return laterTricks<Clubs>(pattern, leader, h, remaining, key, target, tricksLeft);
+    case Diamonds: return laterTricks<Diamonds>(pattern, leader, h, remaining, key, target, tricksLeft);
+    case Hearts: return laterTricks<Hearts>(pattern, leader, h, remaining, key, target, tricksLeft);
+    case Spades: return laterTricks<Spades>(pattern, leader, h, remaining, key, target, tricksLeft);
+    default: return laterTricks<NoTrump>(pattern, leader, h, remaining, key, target, tricksLeft);
+    }
+}
+
+TEST(LaterTricks, TopCardsSettleTheExtremeTargets) {
+    struct Case {
+        const char *n, *e, *s, *w;
+        int strain, leader, target, expected;
+        const char* why;
+    };
+    // Three cards each. "tops" below: in no trump West's red aces leave
+    // North-South two spade tricks at most.
+    const char *tn = "AK.2..", *te = "J.Q.K.", *ts = "Q.3.2.", *tw = ".AK.A.";
+    const Case cases[] = {
+        {tn, te, ts, tw, NoTrump, South, 3, 2, "tops: South cannot take all three"},
+        {tn, te, ts, tw, NoTrump, South, 2, -1, "tops: a middle target is left to the search"},
+        {tn, te, ts, tw, NoTrump, West, 1, 1, "tops: East-West cannot take all three"},
+        {tn, te, ts, tw, Hearts, South, 3, 2, "tops: West's top trump wins a trick"},
+        {tn, te, ts, tw, Hearts, South, 1, -1, "tops: both sides have trumps"},
+        {tn, te, ts, tw, Spades, South, 1, 1, "tops: North's top trump wins a trick"},
+        {"AK.2..", "J.Q.J.", "Q.3..2", "..AKQ.", Diamonds, South, 1, 0, "West ruffs all three"},
+        // South's diamond ace squeezes West although West holds the spade
+        // ace: the hearts and the diamond reach three, so no bound.
+        {"K.AQ..", "...432", "2.2.A.", "A.K3..", NoTrump, South, 3, -1, "squeeze"},
+    };
+    for (const Case& c : cases) {
+        PreparedHands& h = prepared(c.n, c.e, c.s, c.w);
+        const CardSet all = h.hands.allCards();
+        CardSet pattern = 0;
+        EXPECT_EQ(laterTricksIn(c.strain, &pattern, c.leader, h, all, suitLengthKey(all, h.hands), c.target, 3),
+                  c.expected)
+            << c.why;
+    }
 }
 
 class SolverState : public ::testing::Test {

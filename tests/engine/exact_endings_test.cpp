@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "kestrin/dd_solver.h"
+#include "kestrin/later_tricks.h"
 #include "test_scale.h"
 
 using namespace kestrin;
@@ -175,6 +176,49 @@ TEST(ExactEndings, EveryOperation) {
         EXPECT_EQ(solver->suitLengthKey, keyBefore) << name;
         EXPECT_EQ(solver->trump, e.strain) << name;
     }
+}
+
+
+int laterTricksIn(int strain, CardSet* pattern, int leader, const PreparedHands& h, CardSet remaining,
+                  std::uint64_t key, int target, int tricksLeft) {
+    switch (strain) {
+    case Clubs: return laterTricks<Clubs>(pattern, leader, h, remaining, key, target, tricksLeft);
+    case Diamonds: return laterTricks<Diamonds>(pattern, leader, h, remaining, key, target, tricksLeft);
+    case Hearts: return laterTricks<Hearts>(pattern, leader, h, remaining, key, target, tricksLeft);
+    case Spades: return laterTricks<Spades>(pattern, leader, h, remaining, key, target, tricksLeft);
+    default: return laterTricks<NoTrump>(pattern, leader, h, remaining, key, target, tricksLeft);
+    }
+}
+
+// Every bound read from the top cards holds against the exact value, at
+// every target and trick start of random endings.
+TEST(ExactEndings, LaterTricksAreSureBounds) {
+    std::mt19937_64 rng(777);
+    auto prepared = std::make_unique<PreparedHands>();
+    const int count = testing_support::scaled(800);
+    int settled = 0;
+    for (int i = 0; i < count; ++i) {
+        const int perHand = 2 + static_cast<int>(rng() % 4);
+        const Ending e = randomEnding(rng, perHand, 4 * static_cast<int>(rng() % (perHand - 1)));
+        prepared->hands = e.deal;
+        prepared->prepare();
+        Exact exact(e.deal, e.strain);
+        const int best = exact.solve(e.remaining, e.leader, {});
+        const int left = perHandLeft(e);
+        const std::uint64_t key = suitLengthKey(e.remaining, e.deal);
+        for (int target = 1; target <= left; ++target) {
+            CardSet pattern = 0;
+            const int v = laterTricksIn(e.strain, &pattern, e.leader, *prepared, e.remaining, key, target, left);
+            if (v < 0) continue;
+            ++settled;
+            const std::string name = "ending " + std::to_string(i) + " target " + std::to_string(target);
+            if (v >= target)
+                EXPECT_GE(best, target) << name;
+            else
+                EXPECT_LE(best, v) << name;
+        }
+    }
+    EXPECT_GT(settled, count / 4);
 }
 
 }  // namespace
