@@ -50,9 +50,19 @@ std::string findDeal() {
     return "";
 }
 
+// Temporary files carry the process id, so that runs side by side keep
+// apart; all are removed at exit.
+std::vector<std::string> temporaries;
+
+void removeTemporaries() {
+    for (const std::string& path : temporaries) std::remove(path.c_str());
+}
+
 std::string writeTemp(const char* name, const char* text) {
     const char* dir = std::getenv("TMPDIR");
-    const std::string path = std::string(dir ? dir : "/tmp") + "/" + name;
+    const std::string path = std::string(dir ? dir : "/tmp") + "/" + std::to_string(getpid()) + "." + name;
+    if (temporaries.empty()) std::atexit(removeTemporaries);
+    temporaries.push_back(path);
     std::ofstream(path) << text;
     return path;
 }
