@@ -26,10 +26,10 @@ inline int cashSuit(const PreparedHands& hands, int s, std::uint16_t cards, int*
 
 // Clubs, diamonds, hearts, spades cashed in turn from the leader.
 inline std::int8_t quickTricksNoTrump(CardSet* pattern, int leader, const PreparedHands& hands,
-                                      CardSet remaining, int roundLimit) {
+                                      CardSet remaining, int roundLimit, int goal = rankCount + 1) {
     int hand = leader, rounds = roundLimit, tricks = 0;
     *pattern = 0;
-    for (int s = 0; s < suitCount; ++s)
+    for (int s = 0; s < suitCount && tricks < goal; ++s)
         tricks += detail::cashSuit(hands, s, suitOf(remaining, s), &hand, &rounds, pattern);
     return static_cast<std::int8_t>(tricks);
 }
@@ -38,7 +38,7 @@ inline std::int8_t quickTricksNoTrump(CardSet* pattern, int leader, const Prepar
 // rounds a ruffing opponent (one with trumps left after ours) can follow.
 template <int Trump>
 std::int8_t quickTricks(CardSet* pattern, int leader, const PreparedHands& hands, CardSet remaining,
-                        int roundLimit) {
+                        int roundLimit, int goal = rankCount + 1) {
     *pattern = 0;
     const std::uint16_t trumps = suitOf(remaining, Trump);
     const QuickTrickRecord top = hands.cashRecords(leader, Trump, trumps);
@@ -51,13 +51,13 @@ std::int8_t quickTricks(CardSet* pattern, int leader, const PreparedHands& hands
     const bool rhoThreat = detail::cardsIn(trumps & hands.suitOfHand(rho, Trump)) > trumpTricks;
     int tricks = trumpTricks;
     if (!lhoThreat && !rhoThreat) {
-        for (int i = 1; i < suitCount; ++i) {
+        for (int i = 1; i < suitCount && tricks < goal; ++i) {
             const int s = (Trump + i) & 3;
             tricks += detail::cashSuit(hands, s, suitOf(remaining, s), &hand, &rounds, pattern);
         }
         return static_cast<std::int8_t>(tricks);
     }
-    for (int i = 1; i < suitCount; ++i) {
+    for (int i = 1; i < suitCount && tricks < goal; ++i) {
         const int s = (Trump + i) & 3;
         const std::uint16_t cards = suitOf(remaining, s);
         QuickTrickRecord rec = hands.cashRecords(hand, s, cards);

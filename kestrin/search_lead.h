@@ -32,11 +32,11 @@ inline CardSet normalForm(const PreparedHands& hands, CardSet cards) {
 }
 template <int Strain>
 inline std::int8_t quickTricksFor(CardSet* pattern, int leader, const PreparedHands& hands, CardSet remaining,
-                                  int limit) {
+                                  int limit, int goal) {
     if constexpr (Strain < 4)
-        return quickTricks<Strain>(pattern, leader, hands, remaining, limit);
+        return quickTricks<Strain>(pattern, leader, hands, remaining, limit, goal);
     else
-        return quickTricksNoTrump(pattern, leader, hands, remaining, limit);
+        return quickTricksNoTrump(pattern, leader, hands, remaining, limit, goal);
 }
 
 }  // namespace search_detail
@@ -64,7 +64,7 @@ std::int8_t DDSolver::searchLead(std::int8_t target, int leader, CardSet* releva
     }
 
     CardSet quickPattern;
-    const std::int8_t quick = quickTricksFor<Strain>(&quickPattern, leader, hands, remaining, tl);
+    const std::int8_t quick = quickTricksFor<Strain>(&quickPattern, leader, hands, remaining, tl, target);
     if (quick >= target) {
         *relevant |= quickPattern;
         return quick;

@@ -160,7 +160,7 @@ std::int8_t DDSolver::searchFourth(std::int8_t target, int h, CardSet* relevant,
                 value = after;
             } else {
                 CardSet pattern;
-                const int q = quickTricksFor<Strain>(&pattern, w, hands, remaining, after);
+                const int q = quickTricksFor<Strain>(&pattern, w, hands, remaining, after, x);
                 if (q >= x) {
                     value = q;
                     child = pattern;

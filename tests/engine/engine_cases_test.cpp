@@ -325,6 +325,10 @@ TEST(QuickTricks, NoTrumpEntries) {
     EXPECT_EQ(quickTricksNoTrump(&pattern, North, h, h.hands.allCards(), 4), 3);
     PreparedHands& g = prepared("..2.AKQ", "AKQ.2..", "543..A.", "JT9.3..");
     EXPECT_EQ(quickTricksNoTrump(&pattern, North, g, g.hands.allCards(), 4), 4);
+    // A goal of 3 is met by the clubs: the diamonds are not cashed and
+    // the pattern names clubs alone.
+    EXPECT_EQ(quickTricksNoTrump(&pattern, North, g, g.hands.allCards(), 4, 3), 3);
+    EXPECT_EQ(pattern & ~suitSet(Clubs, 0x1fff), 0u);
     // One trick left: no suit gives more than one round.
     EXPECT_EQ(quickTricksNoTrump(&pattern, North, g, g.hands.allCards(), 1), 1);
     PreparedHands& none = prepared("2...", "A...", "3...", "4...");
