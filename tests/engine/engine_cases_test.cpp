@@ -10,9 +10,9 @@
 
 #include "kestrin/dd_solver.h"
 #include "kestrin/hand_notation.h"
-#include "kestrin/later_tricks.h"
 #include "kestrin/quick_tricks.h"
 #include "kestrin/suit_tables.h"
+#include "later_tricks_by_strain.h"
 #include "test_scale.h"
 
 using namespace kestrin;
@@ -345,16 +345,6 @@ TEST(QuickTricks, RuffingThreatCutsSideSuits) {
     EXPECT_EQ(q, 3);
 }
 
-int laterTricksIn(int strain, CardSet* pattern, int leader, const PreparedHands& h, CardSet remaining,
-                  std::uint64_t key, int target, int tricksLeft) {
-    switch (strain) {
-    case Clubs: return laterTricks<Clubs>(pattern, leader, h, remaining, key, target, tricksLeft);
-    case Diamonds: return laterTricks<Diamonds>(pattern, leader, h, remaining, key, target, tricksLeft);
-    case Hearts: return laterTricks<Hearts>(pattern, leader, h, remaining, key, target, tricksLeft);
-    case Spades: return laterTricks<Spades>(pattern, leader, h, remaining, key, target, tricksLeft);
-    default: return laterTricks<NoTrump>(pattern, leader, h, remaining, key, target, tricksLeft);
-    }
-}
 
 TEST(LaterTricks, TopCardsSettleTheExtremeTargets) {
     struct Case {
@@ -381,7 +371,7 @@ TEST(LaterTricks, TopCardsSettleTheExtremeTargets) {
         PreparedHands& h = prepared(c.n, c.e, c.s, c.w);
         const CardSet all = h.hands.allCards();
         CardSet pattern = 0;
-        EXPECT_EQ(laterTricksIn(c.strain, &pattern, c.leader, h, all, suitLengthKey(all, h.hands), c.target, 3),
+        EXPECT_EQ(laterTricksByStrain(c.strain, &pattern, c.leader, h, all, suitLengthKey(all, h.hands), c.target, 3),
                   c.expected)
             << c.why;
     }

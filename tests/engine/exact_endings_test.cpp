@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "kestrin/dd_solver.h"
-#include "kestrin/later_tricks.h"
+#include "later_tricks_by_strain.h"
 #include "test_scale.h"
 
 using namespace kestrin;
@@ -179,16 +179,6 @@ TEST(ExactEndings, EveryOperation) {
 }
 
 
-int laterTricksIn(int strain, CardSet* pattern, int leader, const PreparedHands& h, CardSet remaining,
-                  std::uint64_t key, int target, int tricksLeft) {
-    switch (strain) {
-    case Clubs: return laterTricks<Clubs>(pattern, leader, h, remaining, key, target, tricksLeft);
-    case Diamonds: return laterTricks<Diamonds>(pattern, leader, h, remaining, key, target, tricksLeft);
-    case Hearts: return laterTricks<Hearts>(pattern, leader, h, remaining, key, target, tricksLeft);
-    case Spades: return laterTricks<Spades>(pattern, leader, h, remaining, key, target, tricksLeft);
-    default: return laterTricks<NoTrump>(pattern, leader, h, remaining, key, target, tricksLeft);
-    }
-}
 
 // Every bound read from the top cards holds against the exact value, at
 // every target and trick start of random endings.
@@ -208,7 +198,7 @@ TEST(ExactEndings, LaterTricksAreSureBounds) {
         const std::uint64_t key = suitLengthKey(e.remaining, e.deal);
         for (int target = 1; target <= left; ++target) {
             CardSet pattern = 0;
-            const int v = laterTricksIn(e.strain, &pattern, e.leader, *prepared, e.remaining, key, target, left);
+            const int v = laterTricksByStrain(e.strain, &pattern, e.leader, *prepared, e.remaining, key, target, left);
             if (v < 0) continue;
             ++settled;
             const std::string name = "ending " + std::to_string(i) + " target " + std::to_string(target);
