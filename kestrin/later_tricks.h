@@ -7,8 +7,8 @@
 // round of it, so all the side's tricks come from suits whose top card it
 // holds, and such a suit gives at most as many tricks as the longer of the
 // side's two holdings (every round it wins takes a card from that hand).
-// With trumps out, an opponent's top trump wins a trick whatever happens.
-// A side without trumps loses a trick for each trump in the opponents'
+// While trumps are left, an opponent's top trump wins a trick whatever
+// happens. A side without trumps loses a trick for each trump in the opponents'
 // longer trump holding, as each is played to a trick of its own.
 #include <algorithm>
 #include <cstdint>
