@@ -18,16 +18,9 @@ constexpr double kStartWeight = 1073741824.0;  // 2^30
 constexpr int kWholePack = 52;
 // Added to the number of cards played for the weight of a best group.
 constexpr int kBestGroupBonus = 2;
-constexpr int kSuitCountBits = 4;
-constexpr unsigned kSuitCountMask = 0xf;
-
-int suitCountOf(std::uint64_t key, int seat, int suit) {
-    return static_cast<int>((key >> (16 * seat + kSuitCountBits * suit)) & kSuitCountMask);
-}
-
 int cardsHeld(std::uint64_t key, int seat) {
     int total = 0;
-    for (int s = 0; s < kestrin::suitCount; ++s) total += suitCountOf(key, seat, s);
+    for (int s = 0; s < kestrin::suitCount; ++s) total += kestrin::keyedSuitLength(key, seat, s);
     return total;
 }
 
@@ -65,7 +58,8 @@ long double SingleDummyProblem::historyWeight(kestrin::DDSolver& solver, std::in
         if (seat & 1) {
             if (i < m) {
                 int choices = 0;
-                if (inTrick != 0) choices = suitCountOf(solver.suitLengthKey, seat, played[i - inTrick].suit);
+                if (inTrick != 0)
+                    choices = kestrin::keyedSuitLength(solver.suitLengthKey, seat, played[i - inTrick].suit);
                 if (choices == 0) choices = cardsHeld(solver.suitLengthKey, seat);
                 if (choices > 0) w /= choices;  // 0 only for a deal that disagrees with the history
             } else {

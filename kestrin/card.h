@@ -102,6 +102,8 @@ constexpr RankBit highestRank(SuitMask mask) {
 constexpr RankBit lowestRank(SuitMask mask) {
     return static_cast<RankBit>(mask & (0u - mask));
 }
+// The card's rank and every rank above it (0 for no card).
+constexpr SuitMask ranksFrom(RankBit card) { return static_cast<SuitMask>((0u - card) & fullSuit); }
 
 // ---------------------------------------------------------------------------
 // Single cards
@@ -249,14 +251,21 @@ const char* suitSymbol(int suit);
 // Suit-length key: sixteen 4-bit counts, player h's suit s at bits 16h + 4s,
 // the number of cards of suit s that h still holds (never above 13).
 
+constexpr int suitLengthShift(int player, int suit) { return 16 * player + 4 * suit; }
+
 inline std::uint64_t suitLengthKey(CardSet remaining, const Hands& hands) {
     std::uint64_t key = 0;
     for (int h = 0; h < playerCount; ++h) {
         CardSet held = remaining & hands[h];
         for (int s = 0; s < suitCount; ++s)
-            key |= static_cast<std::uint64_t>(suitLength(suitOf(held, s))) << (16 * h + 4 * s);
+            key |= static_cast<std::uint64_t>(suitLength(suitOf(held, s))) << suitLengthShift(h, s);
     }
     return key;
+}
+
+// Player h's count of suit s in a suit-length key.
+constexpr int keyedSuitLength(std::uint64_t key, int player, int suit) {
+    return static_cast<int>((key >> suitLengthShift(player, suit)) & 0xf);
 }
 
 inline int suitLengthCardCount(std::uint64_t key) {

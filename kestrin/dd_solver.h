@@ -67,12 +67,12 @@ public:
     // Play arithmetic of one card of player p (and its inverse).
     void playCard(int player, int suit, std::uint16_t rank) {
         remaining ^= suitSet(suit, rank);
-        suitLengthKey -= std::uint64_t{1} << (16 * player + 4 * suit);
+        suitLengthKey -= std::uint64_t{1} << suitLengthShift(player, suit);
         --cardsLeft;
     }
     void undoCard(int player, int suit, std::uint16_t rank) {
         remaining ^= suitSet(suit, rank);
-        suitLengthKey += std::uint64_t{1} << (16 * player + 4 * suit);
+        suitLengthKey += std::uint64_t{1} << suitLengthShift(player, suit);
         ++cardsLeft;
     }
 

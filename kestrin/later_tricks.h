@@ -18,16 +18,6 @@
 
 namespace kestrin {
 
-namespace detail {
-// Cards of player h in suit s, from the suit-length key (4 bits at 16h + 4s).
-inline int keyedLength(std::uint64_t lengthKey, int h, int s) {
-    return static_cast<int>((lengthKey >> (16 * h + 4 * s)) & 15);
-}
-inline std::uint16_t ranksFromTop(std::uint16_t top) {
-    return static_cast<std::uint16_t>((0u - top) & 0x1fff);
-}
-}  // namespace detail
-
 // The leader's side needs target of tricksLeft (at least 2) tricks. Returns
 // -1 when the holders of the top cards settle nothing, else a value that
 // answers the target (tricksLeft - 1 or less for a failure, 1 for a success)
@@ -35,7 +25,6 @@ inline std::uint16_t ranksFromTop(std::uint16_t top) {
 template <int Strain>
 inline int laterTricks(CardSet* pattern, int leader, const PreparedHands& hands, CardSet remaining,
                        std::uint64_t lengthKey, int target, int tricksLeft) {
-    using detail::keyedLength;
     const CardSet ours = hands.sideCards[leader];
     const int lho = (leader + 1) & 3, partner = (leader + 2) & 3, rho = (leader + 3) & 3;
     if constexpr (Strain < 4) {
@@ -44,15 +33,16 @@ inline int laterTricks(CardSet* pattern, int leader, const PreparedHands& hands,
             const std::uint16_t top = highestRank(trumps);
             const bool ourTop = (ours & suitSet(Strain, top)) != 0;
             if (target == tricksLeft && !ourTop) {
-                *pattern = suitSet(Strain, detail::ranksFromTop(top));
+                *pattern = suitSet(Strain, ranksFrom(top));
                 return tricksLeft - 1;
             }
             if (target == 1 && ourTop) {
-                *pattern = suitSet(Strain, detail::ranksFromTop(top));
+                *pattern = suitSet(Strain, ranksFrom(top));
                 return 1;
             }
             if (!(trumps & suitOf(ours, Strain))) {
-                const int theirs = std::max(keyedLength(lengthKey, lho, Strain), keyedLength(lengthKey, rho, Strain));
+                const int theirs =
+                    std::max(keyedSuitLength(lengthKey, lho, Strain), keyedSuitLength(lengthKey, rho, Strain));
                 if (tricksLeft - theirs < target) {
                     *pattern = 0;
                     return tricksLeft - theirs;
@@ -74,9 +64,9 @@ inline int laterTricks(CardSet* pattern, int leader, const PreparedHands& hands,
         const std::uint16_t top = highestRank(cards);
         const bool ourTop = (ours & suitSet(s, top)) != 0;
         if (ourTop == weNeedAll)
-            reach += std::max(keyedLength(lengthKey, a, s), keyedLength(lengthKey, b, s));
+            reach += std::max(keyedSuitLength(lengthKey, a, s), keyedSuitLength(lengthKey, b, s));
         else
-            theirTops |= suitSet(s, detail::ranksFromTop(top));
+            theirTops |= suitSet(s, ranksFrom(top));
     }
     if (reach >= tricksLeft) return -1;
     *pattern = theirTops;

@@ -13,11 +13,6 @@ namespace {
 // Cards of any holding never exceed this, so it stands for "no bound yet".
 constexpr int noCount = 14;
 
-// All ranks from the card up to the ace.
-inline std::uint16_t ranksFrom(std::uint16_t card) {
-    return static_cast<std::uint16_t>((0u - card) & fullSuit);
-}
-
 // The cashing analysis of a holding depends only on which player holds each
 // of its cards from the lowest up, not on their ranks, the rest of the deal or
 // the suit: every step compares cards of the holding, and every relevant mask

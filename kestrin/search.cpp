@@ -39,7 +39,7 @@ std::int8_t DDSolver::search(int inTrick, std::int8_t target, int player, CardSe
 bool DDSolver::topCardWinsLastTrick(int player, std::uint16_t* relevantClubs) const {
     const std::uint16_t clubs = suitOf(remaining, Clubs);
     const std::uint16_t top = highestRank(clubs);
-    if (clubs != top) *relevantClubs |= search_detail::ranksFrom(top);
+    if (clubs != top) *relevantClubs |= ranksFrom(top);
     return (hands.sideCards[player] & suitSet(Clubs, top)) != 0;
 }
 

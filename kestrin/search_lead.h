@@ -14,7 +14,6 @@ namespace kestrin {
 
 namespace search_detail {
 
-constexpr std::uint16_t allRanks = 0x1fff;
 // Lead ordering: weight of partner's and leader's holdings, bonus for the
 // suit of the last cut-off, penalty for leading into a ruff.
 constexpr int partnerWeight = 5;
@@ -22,9 +21,6 @@ constexpr int leaderWeight = 4;
 constexpr int cutOffSuitBonus = 250;
 constexpr int ruffPenalty = 500;
 
-inline std::uint16_t ranksFrom(std::uint16_t card) {
-    return static_cast<std::uint16_t>((0u - card) & allRanks);
-}
 inline CardSet normalForm(const PreparedHands& hands, CardSet cards) {
     CardSet n = 0;
     for (int s = 0; s < suitCount; ++s) n |= suitSet(s, hands.relativeRanks(s, suitOf(cards, s)));
@@ -162,7 +158,7 @@ std::int8_t DDSolver::searchLead(std::int8_t target, int leader, CardSet* releva
     }
 
     const std::int8_t theirTarget = static_cast<std::int8_t>(tl - target + 1);
-    std::uint16_t narrow[4] = {allRanks, allRanks, allRanks, allRanks};
+    std::uint16_t narrow[4] = {fullSuit, fullSuit, fullSuit, fullSuit};
     int least = rankCount;
     CardSet acc = 0;
     for (SearchMove* m = moves; m != end; ++m) {

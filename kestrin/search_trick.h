@@ -100,7 +100,7 @@ std::int8_t DDSolver::searchInTrick(int inTrick, std::int8_t target, int player,
         SearchMove moves[maxMoves];                                                                        \
         SearchMove* end = trickMoves<Strain, SEAT>(*this, h, *trick, moves);                               \
         const std::int8_t theirTarget = static_cast<std::int8_t>(tl + 1 - target);                         \
-        std::uint16_t narrow[4] = {allRanks, allRanks, allRanks, allRanks};                                \
+        std::uint16_t narrow[4] = {fullSuit, fullSuit, fullSuit, fullSuit};                                \
         int least = rankCount;                                                                             \
         CardSet acc = 0;                                                                                   \
         for (SearchMove* m = moves; m != end; ++m) {                                                       \

@@ -24,13 +24,6 @@ void fillTopCardTable() {
         topCardTable[m] = highestRank(static_cast<SuitMask>(m));
 }
 
-namespace {
-// All ranks from the lowest card of a non-empty mask up to the ace.
-std::uint16_t fromLowestUp(unsigned mask) {
-    return static_cast<std::uint16_t>((0u - (mask & (0u - mask))) & fullSuit);
-}
-}  // namespace
-
 void fillTopRanksTable() {
     for (int k = 0; k < topRanksColumns; ++k) topRanksTable[0][k] = 0;
     for (unsigned m = 1; m < static_cast<unsigned>(suitMaskRows); ++m) {
@@ -41,9 +34,9 @@ void fillTopRanksTable() {
                 // Shrink the window from below until it holds at most k cards.
                 unsigned window = fullSuit & ~1u;
                 while (suitCountTable[m & window] > k) window &= window - 1;
-                topRanksTable[m][k] = fromLowestUp(m & window);
+                topRanksTable[m][k] = ranksFrom(lowestRank(static_cast<SuitMask>(m & window)));
             } else {
-                topRanksTable[m][k] = fromLowestUp(m);
+                topRanksTable[m][k] = ranksFrom(lowestRank(static_cast<SuitMask>(m)));
             }
         }
     }

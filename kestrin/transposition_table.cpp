@@ -51,7 +51,7 @@ CardSet widenPattern(CardSet pattern) {
     CardSet out = 0;
     for (int s = 0; s < suitCount; ++s) {
         const std::uint16_t q = suitOf(pattern, s);
-        if (q) out |= suitSet(s, static_cast<std::uint16_t>((0u - lowestRank(q)) & fullSuit));
+        if (q) out |= suitSet(s, ranksFrom(lowestRank(q)));
     }
     return out;
 }

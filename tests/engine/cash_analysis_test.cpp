@@ -15,8 +15,6 @@ using namespace kestrin;
 
 namespace {
 
-std::uint16_t ranksFrom(std::uint16_t card) { return static_cast<std::uint16_t>((0u - card) & 0x1fff); }
-
 // The analysis of every holding of one suit, visited from the smaller
 // holdings up, with the records derived from it.
 class EagerCashAnalysis {
