@@ -50,6 +50,15 @@ CashCacheSlot& cashCacheSlot(std::uint32_t key) {
     return slots[(key * goldenRatio64) >> (64 - cashCacheBits)];
 }
 
+// The holder of any card of a suit, read from two masks: bit 0 of the seat
+// is set for East and West, bit 1 for South and West.
+struct SuitHolders {
+    std::uint16_t odd, high;
+    explicit SuitHolders(const std::uint16_t held[playerCount])
+        : odd(held[East] | held[West]), high(held[South] | held[West]) {}
+    int of(std::uint16_t card) const { return ((odd & card) ? 1 : 0) | ((high & card) ? 2 : 0); }
+};
+
 // A holding's cards from the lowest up, and its cache key.
 struct HoldingSequence {
     std::uint16_t cards[rankCount];
@@ -59,15 +68,13 @@ struct HoldingSequence {
 
 HoldingSequence sequenceOf(std::uint16_t j, const std::uint16_t held[playerCount]) {
     HoldingSequence q;
-    // Bit 0 of a holder: East or West; bit 1: South or West.
-    const std::uint16_t odd = held[East] | held[West], high = held[South] | held[West];
+    const SuitHolders holderOf(held);
     std::uint32_t holders = 0;
     int i = 0;
     for (std::uint16_t rest = j; rest; rest &= rest - 1, ++i) {
         const std::uint16_t card = lowestRank(rest);
         q.cards[i] = card;
-        const std::uint32_t holder = ((odd & card) ? 1u : 0u) | ((high & card) ? 2u : 0u);
-        holders |= holder << (holderBits * i);
+        holders |= static_cast<std::uint32_t>(holderOf.of(card)) << (holderBits * i);
     }
     q.count = i;
     q.key = cashKeyValid | static_cast<std::uint32_t>(i) << cardCountShift | holders;
@@ -101,6 +108,18 @@ CashAnalysisEntry unpackEntry(std::uint64_t bits, const HoldingSequence& q) {
 // The lower seat of the side that holds the top card of a non-empty holding.
 int topSide(const HoldingSequence& q) {
     return static_cast<int>(q.key >> (holderBits * (q.count - 1))) & 1;
+}
+
+// A round won by the partner's card, then `tricks` more on the cards
+// `relevant`: the best count so far at one end of the cashing rises to it,
+// and an equal count keeps the smaller relevant mask.
+inline void takeRound(int tricks, std::uint16_t relevant, int* count, std::uint16_t* mask) {
+    if (tricks >= *count) {
+        *count = tricks + 1;
+        *mask = relevant;
+    } else if (tricks + 1 == *count) {
+        *mask = std::min(*mask, relevant);
+    }
 }
 
 // The record of one leader follows from its analysis entry.
@@ -165,15 +184,13 @@ std::uint16_t PreparedHands::roundLimited(int suit, std::uint16_t j, int k) cons
 std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
     std::uint16_t held[playerCount];
     for (int p = 0; p < playerCount; ++p) held[p] = suitOfHand(p, suit);
-    // The holder of a card from two masks: bit 0 East or West, bit 1 South or West.
-    const std::uint16_t odd = held[East] | held[West], high = held[South] | held[West];
+    const SuitHolders holderOf(held);
     std::uint16_t form = 0;
     std::uint16_t below = fullSuit;  // the ranks under the replacement of the card above
     for (std::uint16_t rest = j; rest;) {
         const std::uint16_t card = highestRank(rest);
         rest ^= card;
-        const int holder = ((odd & card) ? 1 : 0) | ((high & card) ? 2 : 0);
-        const std::uint16_t repl = highestRank(static_cast<std::uint16_t>(held[holder] & below));
+        const std::uint16_t repl = highestRank(static_cast<std::uint16_t>(held[holderOf.of(card)] & below));
         form |= repl;
         below = static_cast<std::uint16_t>(repl - 1);
     }
@@ -244,22 +261,9 @@ const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uin
                     } else {
                         const CashAnalysisEntry& e = scratch((v + 2) & 3, suit, n);
                         const std::uint16_t up = ranksFrom(p);
-                        if (e.tricksPartnerEnd != 0) {
-                            const std::uint16_t m = e.relevantPartnerEnd | up;
-                            if (e.tricksPartnerEnd >= cntE) {
-                                cntE = e.tricksPartnerEnd + 1;
-                                mE = m;
-                            } else if (e.tricksPartnerEnd + 1 == cntE) {
-                                mE = std::min(mE, m);
-                            }
-                        }
-                        const std::uint16_t m = e.relevantLeaderEnd | up;
-                        if (e.tricksLeaderEnd >= cntF) {
-                            cntF = e.tricksLeaderEnd + 1;
-                            mF = m;
-                        } else if (e.tricksLeaderEnd + 1 == cntF) {
-                            mF = std::min(mF, m);
-                        }
+                        if (e.tricksPartnerEnd != 0)
+                            takeRound(e.tricksPartnerEnd, e.relevantPartnerEnd | up, &cntE, &mE);
+                        takeRound(e.tricksLeaderEnd, e.relevantLeaderEnd | up, &cntF, &mF);
                     }
                 } while (ps);
                 minE = std::min(minE, cntE);
