@@ -169,6 +169,11 @@ Hands randomDeal(std::mt19937_64& rng, int perHand) {
 
 enum class ReadOrder { Ascending, Descending, Shuffled };
 
+bool sameRecord(const QuickTrickRecord& a, const QuickTrickRecord& b) {
+    return a.tricks == b.tricks && a.rounds == b.rounds && a.relevant == b.relevant && a.endHand == b.endHand &&
+           a.score == b.score;
+}
+
 }  // namespace
 
 TEST(CashAnalysis, LazyCachedRecordsMatchTheEagerAnalysis) {
@@ -192,10 +197,7 @@ TEST(CashAnalysis, LazyCachedRecordsMatchTheEagerAnalysis) {
                 for (int v = 0; v < 4; ++v) {
                     const QuickTrickRecord& got = hands->cashRecords(v, s, j);
                     const QuickTrickRecord& want = eager.record(v, j);
-                    const bool same = got.tricks == want.tricks && got.rounds == want.rounds &&
-                                      got.relevant == want.relevant && got.endHand == want.endHand &&
-                                      got.score == want.score;
-                    ASSERT_TRUE(same) << "deal " << d << " suit " << s << " holding " << j << " leader " << v
+                    ASSERT_TRUE(sameRecord(got, want)) << "deal " << d << " suit " << s << " holding " << j << " leader " << v
                                       << ": tricks " << int(got.tricks) << "/" << int(want.tricks) << " rounds "
                                       << int(got.rounds) << "/" << int(want.rounds) << " relevant "
                                       << got.relevant << "/" << want.relevant << " end " << got.endHand << "/"
@@ -234,10 +236,7 @@ TEST(CashAnalysis, CopiesAnswerForTheCopiedDeal) {
                 for (int v = 0; v < 4; ++v) {
                     const QuickTrickRecord got = copy->cashRecords(v, s, h);
                     const QuickTrickRecord& want = eager.record(v, h);
-                    ASSERT_TRUE(got.tricks == want.tricks && got.rounds == want.rounds &&
-                                got.relevant == want.relevant && got.endHand == want.endHand &&
-                                got.score == want.score)
-                        << "suit " << s << " holding " << j << " leader " << v;
+                    ASSERT_TRUE(sameRecord(got, want)) << "suit " << s << " holding " << j << " leader " << v;
                 }
             }
         }
