@@ -143,11 +143,12 @@ struct Board {
         const Card* played = problem->played.data();
         CardSet trickCards = 0;
         for (int i = trickStart(); i < at; ++i) trickCards |= cardSetOf(played[i]);
+        const CardSet left = remaining();
         solver.hands.hands = start;
-        for (int h = 0; h < 4; ++h) solver.hands.hands[h] &= remaining() | trickCards;
+        for (int h = 0; h < 4; ++h) solver.hands.hands[h] &= left | trickCards;
         solver.hands.prepare();
         solver.trump = problem->trump;
-        solver.setPosition(remaining());
+        solver.setPosition(left);
         Trick trick{};
         trick.fromCards(problem->trump, played + trickStart(), played + at);
         RootMoveList groups;
