@@ -14,16 +14,13 @@
 #include "kestrin/suit_tables.h"
 #include "later_tricks_by_strain.h"
 #include "test_scale.h"
+#include "hand_text.h"
 
 using namespace kestrin;
 
 namespace {
 
-CardSet hand(const char* text) {
-    CardSet out = 0;
-    parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 // Ranks of one suit from letters, e.g. "AKQ".
 std::uint16_t ranks(const char* text) {
     std::uint16_t m = 0;

@@ -8,16 +8,13 @@
 
 #include "kestrin/hand_notation.h"
 #include "kestrin/search_trick.h"
+#include "hand_text.h"
 
 using namespace kestrin;
 
 namespace {
 
-CardSet hand(const char* text) {
-    CardSet out = 0;
-    parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 
 template <search_detail::Seat Hand>
 std::string orderOf(const DDSolver& solver, int h, const Trick& trick) {

@@ -8,14 +8,11 @@
 #include "gui/single_dummy_problem_model.h"
 #include "gui/text_widget_with_model.h"
 #include "kestrin/hand_notation.h"
+#include "hand_text.h"
 
 namespace {
 
-kestrin::CardSet hand(const char* text) {
-    kestrin::CardSet out = 0;
-    kestrin::parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 
 // Card faces are white; the table is green and captions are small.
 int whitePixels(CardsWidget& widget) { return offscreen::Picture::of(widget).count(offscreen::white); }

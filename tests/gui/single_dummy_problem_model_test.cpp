@@ -11,6 +11,7 @@
 #include "gui/cards_widget.h"
 #include "gui/strain_markup.h"
 #include "kestrin/hand_notation.h"
+#include "hand_text.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ public:
     unsigned samples = 0;
 };
 
-kestrin::CardSet hand(const char* text) {
-    kestrin::CardSet out = 0;
-    kestrin::parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 
 std::uint32_t card(int suit, kestrin::RankBit rank) { return packCard(suit, rank); }
 

@@ -8,15 +8,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include "hand_text.h"
 
 namespace {
 using namespace kestrin;
 
-CardSet handOf(const char* text) {
-    CardSet out = 0;
-    parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 
 // A full deal and its hands' texts.
 const char* const northText = "AKQJ.T98.765.432";
@@ -26,10 +23,10 @@ const char* const westText = "432.AKQJ.T98.765";
 
 Hands fullDeal() {
     Hands h{};
-    h[North] = handOf(northText);
-    h[East] = handOf(eastText);
-    h[South] = handOf(southText);
-    h[West] = handOf(westText);
+    h[North] = hand(northText);
+    h[East] = hand(eastText);
+    h[South] = hand(southText);
+    h[West] = hand(westText);
     return h;
 }
 
@@ -58,7 +55,7 @@ TEST(DealBasics, ClearFirstEmptyAndComplete) {
     h[South] = 0;
     EXPECT_EQ(h.firstEmptyHand("WNES"), South);
     EXPECT_TRUE(h.completeFourthHand());
-    EXPECT_EQ(h[South], handOf(southText));
+    EXPECT_EQ(h[South], hand(southText));
     EXPECT_FALSE(h.completeFourthHand());  // nothing empty
     h[South] = 0;
     h[East] = 0;
@@ -79,8 +76,8 @@ TEST(ReadHands, SeatOrdersAndCompletion) {
     std::istringstream in(text);
     h.readHands(in, "SWNE", false, false);
     EXPECT_EQ(h.allCards(), fullPack);
-    EXPECT_EQ(h[North], handOf(northText));
-    EXPECT_EQ(h[East], handOf(eastText));
+    EXPECT_EQ(h[North], hand(northText));
+    EXPECT_EQ(h[East], hand(eastText));
 
     // With completion the fourth hand is the rest of the pack and is not read.
     std::istringstream three(std::string(northText) + "\n" + eastText + "\n" + southText + "\nrest");
@@ -89,7 +86,7 @@ TEST(ReadHands, SeatOrdersAndCompletion) {
     EXPECT_EQ(c.readNextHand(three, "NESW", true, true), 1);
     EXPECT_EQ(c.readNextHand(three, "NESW", true, true), 3);
     EXPECT_EQ(c.readNextHand(three, "NESW", true, true), -1);
-    EXPECT_EQ(c[West], handOf(westText));
+    EXPECT_EQ(c[West], hand(westText));
     std::string rest;
     three >> rest;
     EXPECT_EQ(rest, "rest");
@@ -101,7 +98,7 @@ TEST(ReadHands, CardsOfEarlierHandsAreUsed) {
     EXPECT_EQ(errorOf([&] { h.readHands(in, "NESW", false, false); }),
               "Error in \"A\" at position 1: card \"A\" is already in use (in other hand or "
               "earlier in this hand)");
-    EXPECT_EQ(h[North], handOf(northText));  // read before the failure
+    EXPECT_EQ(h[North], hand(northText));  // read before the failure
 }
 
 TEST(ReadPBNDeal, FullDealLeavesFourthHand) {
@@ -110,8 +107,8 @@ TEST(ReadPBNDeal, FullDealLeavesFourthHand) {
     std::istringstream in(text);
     Hands h{};
     h.readPBNDeal(in);
-    EXPECT_EQ(h[North], handOf(northText));
-    EXPECT_EQ(h[West], handOf(westText));
+    EXPECT_EQ(h[North], hand(northText));
+    EXPECT_EQ(h[West], hand(westText));
     std::string rest;
     in >> rest;
     EXPECT_EQ(rest, westText);
@@ -121,7 +118,7 @@ TEST(ReadPBNDeal, EastFirstAndPartialDeals) {
     std::istringstream in(std::string("  e:") + eastText + " " + southText + " " + westText);
     Hands h{};
     h.readPBNDeal(in);
-    EXPECT_EQ(h[North], handOf(northText));
+    EXPECT_EQ(h[North], hand(northText));
 
     std::istringstream partial("S:AKQ... .AKQ.. ..AKQ. ...AKQ");
     h.readPBNDeal(partial);
@@ -171,10 +168,10 @@ TEST(ReadLINDeal, ThirtyNineCardsCompleteTheEmptyHand) {
     const std::string lin = "1SAKQJHT98D765C432,S432HAKQJDT98C765,ST98H765D432CAKQJ,";
     Hands h{};
     EXPECT_EQ(h.readLINDeal(lin.c_str()), South);
-    EXPECT_EQ(h[South], handOf(northText));
-    EXPECT_EQ(h[West], handOf(westText));
-    EXPECT_EQ(h[North], handOf(eastText));
-    EXPECT_EQ(h[East], handOf(southText));
+    EXPECT_EQ(h[South], hand(northText));
+    EXPECT_EQ(h[West], hand(westText));
+    EXPECT_EQ(h[North], hand(eastText));
+    EXPECT_EQ(h[East], hand(southText));
 }
 
 TEST(ReadLINDeal, Errors) {
@@ -224,10 +221,10 @@ TEST(ReadDiagram, PlainMarkedAndCompleted) {
     Hands h{};
     std::istringstream in(diagram);
     h.readDiagram(in, false, false);
-    EXPECT_EQ(h[North], handOf(northText));
-    EXPECT_EQ(h[East], handOf(eastText));
-    EXPECT_EQ(h[South], handOf(southText));
-    EXPECT_EQ(h[West], handOf(westText));
+    EXPECT_EQ(h[North], hand(northText));
+    EXPECT_EQ(h[East], hand(eastText));
+    EXPECT_EQ(h[South], hand(southText));
+    EXPECT_EQ(h[West], hand(westText));
 
     Hands marked{};
     std::istringstream withMarkers(
@@ -241,7 +238,7 @@ TEST(ReadDiagram, SkipJunkBeforeNorth) {
     Hands h{};
     std::istringstream junk(text);
     h.readDiagram(junk, false, true);
-    EXPECT_EQ(h[South], handOf(southText));
+    EXPECT_EQ(h[South], hand(southText));
 
     Hands kept = fullDeal();
     kept[South] = 0;
@@ -273,18 +270,18 @@ TEST(Validate, Messages) {
     Hands h = fullDeal();
     EXPECT_NO_THROW(h.validate());
     Hands partial{};
-    partial[East] = handOf("AK...");
+    partial[East] = hand("AK...");
     EXPECT_NO_THROW(partial.validate());
 
     const struct { const char* name; Hands deal; const char* message; } cases[] = {
-        {"north over 13", [] { Hands d = fullDeal(); d[North] |= handOf("...AK");
-                                d[East] |= handOf("...2"); return d; }(),
+        {"north over 13", [] { Hands d = fullDeal(); d[North] |= hand("...AK");
+                                d[East] |= hand("...2"); return d; }(),
          "Player N has more than 13 cards."},
-        {"west over 13", [] { Hands d = fullDeal(); d[West] |= handOf("...A"); return d; }(),
+        {"west over 13", [] { Hands d = fullDeal(); d[West] |= hand("...A"); return d; }(),
          "Player W has more than 13 cards."},
-        {"duplicates", [] { Hands d = fullDeal(); d[South] = handOf("A...2"); return d; }(),
+        {"duplicates", [] { Hands d = fullDeal(); d[South] = hand("A...2"); return d; }(),
          "Following cards are in more than one hand: A...2"},
-        {"ace twice", [] { Hands d{}; d[North] = handOf("A..."); d[South] = handOf("A..."); return d; }(),
+        {"ace twice", [] { Hands d{}; d[North] = hand("A..."); d[South] = hand("A..."); return d; }(),
          "Following cards are in more than one hand: A..."},
     };
     for (const auto& c : cases) {

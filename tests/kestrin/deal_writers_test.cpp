@@ -7,22 +7,19 @@
 
 #include <sstream>
 #include <string>
+#include "hand_text.h"
 
 namespace {
 using namespace kestrin;
 
-CardSet handOf(const char* text) {
-    CardSet out = 0;
-    parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 
 Hands dealOf(const char* n, const char* e, const char* s, const char* w) {
     Hands h{};
-    h[North] = handOf(n);
-    h[East] = handOf(e);
-    h[South] = handOf(s);
-    h[West] = handOf(w);
+    h[North] = hand(n);
+    h[East] = hand(e);
+    h[South] = hand(s);
+    h[West] = hand(w);
     return h;
 }
 
