@@ -104,6 +104,8 @@ constexpr RankBit lowestRank(SuitMask mask) {
 }
 // The card's rank and every rank above it (0 for no card).
 constexpr SuitMask ranksFrom(RankBit card) { return static_cast<SuitMask>((0u - card) & fullSuit); }
+// Every rank above the card's (0 for no card).
+constexpr SuitMask ranksAbove(RankBit card) { return static_cast<SuitMask>(ranksFrom(card) & ~card); }
 
 // ---------------------------------------------------------------------------
 // Single cards

@@ -4,6 +4,7 @@
 // group's lowest card; groups are written lowest first.
 #include <cstdint>
 
+#include "kestrin/card.h"
 #include "kestrin/move.h"
 
 namespace kestrin {
@@ -16,7 +17,7 @@ inline void takeLowestGroup(std::uint16_t* card, std::uint16_t* group, std::uint
     std::uint16_t g = first;
     std::uint16_t rest = *playable ^ first;
     // Cards below the lowest separator above `first` join the group.
-    const std::uint16_t above = others & static_cast<std::uint16_t>(~((first << 1) - 1));
+    const std::uint16_t above = others & ranksAbove(first);
     const std::uint16_t stop = static_cast<std::uint16_t>(above & (0u - above));
     const std::uint16_t reach = stop ? static_cast<std::uint16_t>(stop - 1) : 0x1fff;
     g |= rest & reach;

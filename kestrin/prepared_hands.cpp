@@ -239,7 +239,7 @@ const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uin
                 xs ^= x;
                 const std::uint16_t yx = Y | x;
                 std::uint16_t A = P;
-                if (!(l > yx)) A = P & static_cast<std::uint16_t>(~((highestRank(yx) << 1) - 1));
+                if (!(l > yx)) A = P & ranksAbove(highestRank(yx));
                 int cntE = 0, cntF = 0;
                 std::uint16_t mE = 0, mF = 0;
                 std::uint16_t ps = A;

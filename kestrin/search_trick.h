@@ -66,11 +66,11 @@ SearchMove* trickMoves(const DDSolver& solver, int h, const Trick& trick, Search
     std::uint16_t nextTop = 0;
     if constexpr (Hand != Seat::Fourth) nextTop = highestRank(suitCards & hands.suitOfHand((h + 1) & 3, led));
     if (!ourBest && trick.winningSuit == led && follow > trick.best) {
-        std::uint16_t high = follow & static_cast<std::uint16_t>(~((trick.best << 1) - 1));
+        std::uint16_t high = follow & ranksAbove(trick.best);
         std::uint16_t low = follow & static_cast<std::uint16_t>(trick.best - 1);
         // The cheapest card that holds the trick against the next player
         // comes first, then the cheapest card that beats `best`.
-        std::uint16_t sure = high & static_cast<std::uint16_t>(~((nextTop << 1) - 1));
+        std::uint16_t sure = high & ranksAbove(nextTop);
         if (sure && lowestRank(high) < nextTop) {
             SearchMove& m = *out++;
             firstSuitGroup(&m.card, &m.group, &sure, others);
@@ -90,7 +90,7 @@ SearchMove* trickMoves(const DDSolver& solver, int h, const Trick& trick, Search
     if (ourBest && trick.winningSuit == led && nextTop > trick.best) {
         // Partner's card would be topped: the cheapest card above the next
         // player's first.
-        std::uint16_t sure = follow & static_cast<std::uint16_t>(~((nextTop << 1) - 1));
+        std::uint16_t sure = follow & ranksAbove(nextTop);
         if (sure) {
             SearchMove& m = *out++;
             firstSuitGroup(&m.card, &m.group, &sure, others);
