@@ -60,9 +60,16 @@ SearchMove* trickMoves(const DDSolver& solver, int h, const Trick& trick, Search
         return out;
     }
     std::uint16_t others = suitCards & static_cast<std::uint16_t>(~follow);
+    // Writes the lowest group of `cards` as the next move; returns its cards.
+    const auto lowestGroupFirst = [&out, &others, led](std::uint16_t cards) {
+        SearchMove& m = *out++;
+        firstSuitGroup(&m.card, &m.group, &cards, others);
+        m.suit = static_cast<std::uint8_t>(led);
+        return m.group;
+    };
     // Second and third hand: a card the next player (an opponent) can top
-    // does not win the trick. Its top card of the suit led; 0 for the
-    // fourth hand, whom nobody follows.
+    // does not win the trick. nextTop is that player's top card of the suit
+    // led; 0 for the fourth hand, whom nobody follows.
     std::uint16_t nextTop = 0;
     if constexpr (Hand != Seat::Fourth) nextTop = highestRank(suitCards & hands.suitOfHand((h + 1) & 3, led));
     if (!ourBest && trick.winningSuit == led && follow > trick.best) {
@@ -70,18 +77,9 @@ SearchMove* trickMoves(const DDSolver& solver, int h, const Trick& trick, Search
         std::uint16_t low = follow & static_cast<std::uint16_t>(trick.best - 1);
         // The cheapest card that holds the trick against the next player
         // comes first, then the cheapest card that beats `best`.
-        std::uint16_t sure = high & ranksAbove(nextTop);
-        if (sure && lowestRank(high) < nextTop) {
-            SearchMove& m = *out++;
-            firstSuitGroup(&m.card, &m.group, &sure, others);
-            m.suit = static_cast<std::uint8_t>(led);
-            high &= static_cast<std::uint16_t>(~m.group);
-        }
-        if (high) {
-            SearchMove& first = *out++;
-            firstSuitGroup(&first.card, &first.group, &high, others);
-            first.suit = static_cast<std::uint8_t>(led);
-        }
+        const std::uint16_t sure = high & ranksAbove(nextTop);
+        if (sure && lowestRank(high) < nextTop) high &= static_cast<std::uint16_t>(~lowestGroupFirst(sure));
+        high &= static_cast<std::uint16_t>(~lowestGroupFirst(high));
         if (low) appendSuitMovesAt(static_cast<std::uint8_t>(led), &out, &low, others);
         if (high) appendSuitMovesAt(static_cast<std::uint8_t>(led), &out, &high, others);
         return out;
@@ -90,12 +88,9 @@ SearchMove* trickMoves(const DDSolver& solver, int h, const Trick& trick, Search
     if (ourBest && trick.winningSuit == led && nextTop > trick.best) {
         // Partner's card would be topped: the cheapest card above the next
         // player's first.
-        std::uint16_t sure = follow & ranksAbove(nextTop);
+        const std::uint16_t sure = follow & ranksAbove(nextTop);
         if (sure) {
-            SearchMove& m = *out++;
-            firstSuitGroup(&m.card, &m.group, &sure, others);
-            m.suit = static_cast<std::uint8_t>(led);
-            follow &= static_cast<std::uint16_t>(~m.group);
+            follow &= static_cast<std::uint16_t>(~lowestGroupFirst(sure));
             if (!follow) return out;
         }
     }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "kestrin/hand_notation.h"
 #include "kestrin/search_trick.h"
 #include "hand_text.h"
 

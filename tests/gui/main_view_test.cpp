@@ -7,7 +7,6 @@
 #include "gui/colours.h"
 #include "gui/single_dummy_problem_model.h"
 #include "gui/text_widget_with_model.h"
-#include "kestrin/hand_notation.h"
 #include "hand_text.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "analysis/lua_dealers.h"
 #include "gui/cards_widget.h"
 #include "gui/strain_markup.h"
-#include "kestrin/hand_notation.h"
 #include "hand_text.h"
 
 namespace {
