@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  liblua5.2-dev libfltk1.3-dev libboost-dev libtclap-dev gettext
+  liblua5.2-dev libfltk1.3-dev libx11-dev libboost-dev libtclap-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev libdds-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
 )

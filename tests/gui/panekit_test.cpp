@@ -139,7 +139,8 @@ struct EditFixture : testing::Test {
     Fl_Text_Buffer buffer;
     Fl_Text_Editor editor{10, 70, 200, 100};
     void SetUp() override {
-        window.end();
+        window.end();  // before a skip too: a window left open stays Fl_Group::current()
+        REQUIRE_DISPLAY();
         editor.buffer(&buffer);
     }
     void TearDown() override { editor.buffer(nullptr); }
@@ -233,6 +234,7 @@ TEST(MessageBoxes, HandlersSeeTheTextAsWritten) {
 }
 
 TEST(MessageBoxes, FocusComesBackAfterTheBox) {
+    REQUIRE_DISPLAY();
     Fl_Window window(100, 100);
     Fl_Input field(0, 0, 100, 20);
     window.end();
