@@ -27,4 +27,6 @@ void initTranslations(const char* domain, const char* programPath) {
     fl_cancel = dgettext(panekitDomain, "&Cancel");
     fl_yes = dgettext(panekitDomain, "&Yes");
     fl_no = dgettext(panekitDomain, "&No");
+    // The alert box's only button.
+    fl_close = dgettext(panekitDomain, "&Close");
 }

@@ -7,7 +7,8 @@
 std::string catalogueFolder(const char* programPath);
 
 // Sets the locale (numbers stay in the "C" form), binds both domains with
-// code set UTF-8, makes `domain` current and translates FLTK's button labels.
+// code set UTF-8, makes `domain` current and translates FLTK's button labels
+// (OK, Cancel, Yes, No and the alert box's Close).
 void initTranslations(const char* domain, const char* programPath);
 
 // panekit's own text domain.

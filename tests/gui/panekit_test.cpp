@@ -45,7 +45,7 @@ TEST(Translations, CatalogueFolderBesideTheProgram) {
 class TranslationsTest : public testing::Test {
 protected:
     void SetUp() override {
-        saved = {fl_ok, fl_cancel, fl_yes, fl_no};
+        saved = {fl_ok, fl_cancel, fl_yes, fl_no, fl_close};
         const char* language = std::getenv("LANGUAGE");
         savedLanguage = language ? language : "";
         hadLanguage = language != nullptr;
@@ -60,6 +60,7 @@ protected:
         fl_cancel = saved[1];
         fl_yes = saved[2];
         fl_no = saved[3];
+        fl_close = saved[4];
     }
     std::string programPath() const {
         const char* dir = std::getenv("KESTRIN_BINARY_DIR");
@@ -77,6 +78,7 @@ TEST_F(TranslationsTest, PolishCatalogueTranslatesButtonsAndBothDomains) {
     EXPECT_STREQ(fl_cancel, "&Anuluj");
     EXPECT_STREQ(fl_yes, "&Tak");
     EXPECT_STREQ(fl_no, "&Nie");
+    EXPECT_STREQ(fl_close, "&Zamknij") << "the alert box's button";
     EXPECT_STREQ(dgettext(panekitDomain, "Clear"), "Wyczyść");
     EXPECT_STREQ(gettext("Contract:"), "Kontrakt:");
     EXPECT_STREQ(textdomain(nullptr), "trickscope");
@@ -89,6 +91,7 @@ TEST_F(TranslationsTest, WithoutCatalogueTextsStayAsWritten) {
     initTranslations("trickscope", "/nonexistent/trickscope");
     EXPECT_STREQ(fl_ok, "&OK");
     EXPECT_STREQ(fl_cancel, "&Cancel");
+    EXPECT_STREQ(fl_close, "&Close");
     EXPECT_STREQ(dgettext(panekitDomain, "Cu&t"), "Cu&t");
 }
 
