@@ -38,7 +38,7 @@ const char* const constraintsHelpText =
     "<pre>local p = E:hcp()\n"
     "if p &lt; 12 or p &gt; 21 then return false end\n"
     "if E:hearts() &gt;= 5 then return true end\n"
-    "if E:hearts() == 4 and E:balanced() then return 0.1 end\n"
+    "if E:hearts() == 4 and E:balanced() then\n  return 0.1\nend\n"
     "return false</pre>"
     "<p>The four-card opening is given the small probability 0.1, so such deals count "
     "ten times less than the usual ones.</p>"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Scrollbar.H>
 
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "gui/solver_choices.h"
 #include "gui/label_markup.h"
 #include "gui/offscreen.h"
+#include "ui_language.h"
 
 namespace {
 
@@ -107,6 +109,28 @@ TEST_F(DialogTest, LayoutKeepsTheHelpViewBesideTheFields) {
     for (const char* part : {"Deal constraints", "About", "Examples", "Cards set operations",
                              "Commands", "hcp", "semiBalanced", "nt("})
         EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+// FLTK widens the whole page to its widest unbreakable line (a <pre> line,
+// a table's narrowest layout); then every paragraph needs scrolling sideways.
+TEST(DialogHelp, PageWrapsInsideItsView) {
+    REQUIRE_DISPLAY();
+    for (const char* language : {"en", "pl"}) {
+        UiLanguage ui(language);
+        ProblemDealDialog dialog;
+        dialog.show();
+        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        const Fl_Scrollbar* sideways = nullptr;
+        for (int i = 0; i < dialog.helpView.children(); ++i) {
+            auto* bar = dynamic_cast<const Fl_Scrollbar*>(dialog.helpView.child(i));
+            if (bar && bar->type() == FL_HORIZONTAL) sideways = bar;
+        }
+        ASSERT_NE(sideways, nullptr);
+        EXPECT_FALSE(sideways->visible()) << language << ": wider than the view";
+        dialog.helpView.leftline(100);
+        EXPECT_EQ(dialog.helpView.leftline(), 0) << language << ": scrolls sideways";
+        dialog.hide();
+    }
 }
 
 TEST_F(DialogTest, ShowsTheDefaultProblem) {
