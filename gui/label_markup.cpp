@@ -247,6 +247,17 @@ void measureMarkup(const std::string& text, const MarkupStyle& style, int& w, in
     restoreFont(oldFont, oldSize);
 }
 
+Fl_Fontsize fittingSize(const std::string& text, const MarkupStyle& style, int w, int h,
+                        Fl_Fontsize smallest) {
+    MarkupStyle trial = style;
+    for (; trial.size >= smallest && trial.size > 0; --trial.size) {
+        int textW = 0, textH = 0;
+        measureMarkup(text, trial, textW, textH, w);
+        if (textH <= h) return trial.size;
+    }
+    return 0;
+}
+
 void drawMarkup(const std::string& text, int x, int y, int w, int h, Fl_Align align,
                 const MarkupStyle& style) {
     Fl_Font oldFont = fl_font();

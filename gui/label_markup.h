@@ -52,6 +52,11 @@ std::string escapeAt(const std::string& text);
 void measureMarkup(const std::string& text, const MarkupStyle& style, int& w, int& h,
                    int wrapWidth = 0);
 
+// The largest size from style.size down to smallest at which the text,
+// wrapped at w, is at most h high; 0 when it is too high even at smallest.
+Fl_Fontsize fittingSize(const std::string& text, const MarkupStyle& style, int w, int h,
+                        Fl_Fontsize smallest);
+
 // Draws inside the rectangle with FLTK's alignment bits (centre, top, bottom,
 // left, right, wrap); the caller's font and colour are left as they were.
 void drawMarkup(const std::string& text, int x, int y, int w, int h, Fl_Align align,

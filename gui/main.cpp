@@ -9,7 +9,6 @@
 
 #include "analysis/monte_carlo_solver.h"
 #include "gui/cards_widget_panel.h"
-#include "gui/colours.h"
 #include "gui/main_window.h"
 #include "gui/panekit/translations.h"
 #include "gui/problem_dialog.h"
@@ -19,8 +18,6 @@
 #include "gui/text_widget_with_model.h"
 
 namespace {
-
-constexpr int summaryLabelSize = 14;
 
 // Frees the problem and estimator in use when main ends (problem setup may
 // have replaced the first pair); declared so that the views go first.
@@ -79,11 +76,7 @@ int main(int argc, char** argv) {
     }
 
     TextWidgetWithModel summary((2 * W) / 3, 0, W / 3, H / 6, &model);
-    summary.color(colours::tableGreen);
-    summary.labelfont(FL_HELVETICA_BOLD);
-    summary.labelsize(summaryLabelSize);
-    summary.labelcolor(colours::white);
-    summary.align(FL_ALIGN_INSIDE | FL_ALIGN_BOTTOM | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
+    styleSummary(summary);
 
     window.end();
     window.resizable(&window);

@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include "analysis/single_dummy_problem.h"
+#include "gui/colours.h"
 #include "gui/single_dummy_problem_model.h"
 #include "kestrin/hand_notation.h"
 
@@ -30,6 +31,14 @@ void muchMoreCalculationCallback(Fl_Widget*, void* model) { modelOf(model).muchM
 void undoAllCallback(Fl_Widget*, void* model) { modelOf(model).undoAll(); }
 void undoTrickCallback(Fl_Widget*, void* model) { modelOf(model).undoTrick(); }
 void undoCardCallback(Fl_Widget*, void* model) { modelOf(model).undoCard(); }
+
+void styleSummary(Fl_Widget& summary) {
+    summary.color(colours::tableGreen);
+    summary.labelfont(FL_HELVETICA_BOLD);
+    summary.labelsize(summaryLabelSize);
+    summary.labelcolor(colours::white);
+    summary.align(FL_ALIGN_INSIDE | FL_ALIGN_BOTTOM | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
+}
 
 ButtonBox mainButtonBox(int n, int W, int H) {
     const int third = W / 3;

@@ -11,6 +11,7 @@ extern const char* const mainWindowTitle;
 // Compass drawn behind the cards of the current trick; lives for the run.
 extern const char* const trickCompassLabel;
 constexpr int mainCardWidth = 45;
+constexpr Fl_Fontsize summaryLabelSize = 14;
 // Budget of the calculation run before the window is shown.
 constexpr unsigned startupCalculationMs = 1000;
 
@@ -22,6 +23,10 @@ void muchMoreCalculationCallback(Fl_Widget*, void* model);
 void undoAllCallback(Fl_Widget*, void* model);
 void undoTrickCallback(Fl_Widget*, void* model);
 void undoCardCallback(Fl_Widget*, void* model);
+
+// The summary's look: bold white words on the table's green, at the bottom
+// left, wrapped.
+void styleSummary(Fl_Widget& summary);
 
 // Rectangle of the n-th button (0 to 5, in creation order) in a W x H window:
 // the corners that the card panel leaves free.

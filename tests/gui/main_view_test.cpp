@@ -2,12 +2,19 @@
 #include "offscreen.h"
 
 #include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+
+#include <sstream>
 
 #include "gui/cards_widget_panel.h"
 #include "gui/colours.h"
+#include "gui/label_markup.h"
+#include "gui/main_window.h"
 #include "gui/single_dummy_problem_model.h"
+#include "gui/solver_choices.h"
 #include "gui/text_widget_with_model.h"
 #include "hand_text.h"
+#include "ui_language.h"
 
 namespace {
 
@@ -85,6 +92,103 @@ TEST(MainView, OpeningLeadGivesValuesToDummysCards) {
     }
     EXPECT_GE(best, 1);
     EXPECT_FALSE(model.cardView(0, 0, 0).playable);  // spades: must follow hearts
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The summary box of the main window at its default size shows every line,
+// measured by FLTK at the size it is drawn: both languages, every solver,
+// the widest contracts, counts and estimator word.
+TEST(MainView, SummaryShowsEveryLineAtTheDefaultSize) {
+    REQUIRE_DISPLAY();
+    // Readable still; a text that needs smaller type is too long.
+    constexpr Fl_Fontsize smallestReadable = 12;
+    const struct {
+        int level, trump, doubled;
+        bool vulnerable;
+        int tricksTaken;
+    } contracts[] = {{0, 4, 0, false, 0}, {6, 4, 2, true, 0}, {6, 3, 2, true, 12},
+                     {0, 1, 1, false, 12}};
+    const ButtonBox box = mainButtonBox(5, mainWindowWidth, mainWindowHeight);
+    for (const char* language : {"en", "pl"}) {
+        UiLanguage ui(language);
+        for (const auto& c : contracts) {
+            SingleDummyProblem problem(hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0);
+            problem.level = c.level;
+            problem.trump = c.trump;
+            problem.doubled = c.doubled;
+            problem.vulnerable = c.vulnerable;
+            problem.tricksTaken = c.tricksTaken;
+            for (const SolverChoice& choice : solverChoices) {
+                std::unique_ptr<SingleDummySolver> solver(choice.create(
+                    problem,
+                    std::make_shared<CardsDealer::WeightFactory<WFromHistoryDealer>>(
+                        veryAccurateQuickCards),
+                    1));
+                dynamic_cast<SingleDummySolverWithResults&>(*solver).samples = 4294967295u;
+                SingleDummyProblemModel model(&problem, solver.get());
+                TextWidgetWithModel summary((2 * mainWindowWidth) / 3, 0, box.w, box.h, &model);
+                styleSummary(summary);
+                const std::string text = model.text();
+                const LabelFit fit = summary.labelFit(text);
+                const std::string name = std::string(language) + " " + plainText(text);
+                EXPECT_GE(fit.size, smallestReadable) << name;
+                EXPECT_TRUE(fit.align & FL_ALIGN_BOTTOM) << name;
+                fl_font(summary.labelfont(), fit.size);
+                int height = 0;
+                for (const std::string& line : lines(plainText(text))) {
+                    int w = 0, h = 0;
+                    fl_measure(line.c_str(), w, h, 0);
+                    EXPECT_LE(w, fit.w) << "wraps: " << line << " in " << name;
+                    height += fl_height();
+                }
+                EXPECT_LE(height, fit.h) << name;
+            }
+        }
+    }
+}
+
+// Type shrinks only as far as the text needs, and a text too tall for any
+// size keeps its first line in view.
+TEST(MainView, SummaryShrinksOnlyWhenItMust) {
+    REQUIRE_DISPLAY();
+    struct FixedText : TextModel {
+        std::string value;
+        std::string text() const override { return value; }
+    } model;
+    TextWidgetWithModel summary(600, 0, 300, 100, &model);
+    styleSummary(summary);
+    EXPECT_EQ(summary.labelFit("Contract: 1NT").size, summaryLabelSize);
+    // Six lines: the largest size at which they fit the 100 pixels.
+    const std::string sixLines = "a\nb\nc\nd\ne\nf";
+    auto height = [&](Fl_Fontsize size) {
+        int w = 0, h = 0;
+        measureMarkup(sixLines, {FL_HELVETICA_BOLD, size, FL_WHITE}, w, h);
+        return h;
+    };
+    const Fl_Fontsize six = summary.labelFit(sixLines).size;
+    EXPECT_LE(height(six), 100);
+    if (six < summaryLabelSize) {
+        EXPECT_GT(height(six + 1), 100);
+    }
+    const LabelFit tall = summary.labelFit(std::string(40, '\n') + "x");
+    EXPECT_EQ(tall.size, TextWidgetWithModel::smallestLabelSize);
+    EXPECT_TRUE(tall.align & FL_ALIGN_TOP);
+    EXPECT_FALSE(tall.align & FL_ALIGN_BOTTOM);
+
+    // Drawn: the first of the too many lines is at the top of the box.
+    model.value = "Contract: 1NT" + std::string(40, '\n') + "x";
+    const offscreen::Picture p = offscreen::Picture::of(summary);
+    EXPECT_GT(p.count(offscreen::white, 0, 0, 300, 20), 10);
 }
 
 }  // namespace
