@@ -4,6 +4,9 @@
 
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Scrollbar.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -130,6 +133,55 @@ TEST(DialogHelp, PageWrapsInsideItsView) {
         dialog.helpView.leftline(100);
         EXPECT_EQ(dialog.helpView.leftline(), 0) << language << ": scrolls sideways";
         dialog.hide();
+    }
+}
+
+// Room that FLTK gives a label left of its field: from the pane's edge to 3
+// pixels before the field; a few pixels stay free at the window's edge.
+int labelRoom(const Fl_Widget& field) {
+    constexpr int gapBeforeField = 3, edgeMargin = 3;
+    return field.x() - gapBeforeField - edgeMargin;
+}
+
+// Room for the selected item, as Fl_Choice lays it out: inside its down box,
+// left of the arrow button (at most 20 pixels wide), within the item's own
+// 3-pixel margins.
+int itemRoom(const Fl_Choice& choice) {
+    constexpr int widestArrow = 20, itemMargin = 3;
+    const int dx = Fl::box_dx(FL_DOWN_BOX), dy = Fl::box_dy(FL_DOWN_BOX);
+    const int arrow = std::min(widestArrow, choice.h() - 2 * dy);
+    return choice.w() - 2 * dx - arrow - 2 * itemMargin;
+}
+
+int measuredWidth(const std::string& markup, Fl_Font font, Fl_Fontsize size) {
+    fl_font(font, size);
+    int w = 0, h = 0;
+    fl_measure(plainText(markup).c_str(), w, h, 0);
+    return w;
+}
+
+// Every label fits the 210-pixel label column and every translated choice
+// item its box, measured by FLTK in the font each is drawn with.
+TEST(DialogText, LabelsAndChoiceItemsFitTheirRoom) {
+    REQUIRE_DISPLAY();
+    for (const char* language : {"en", "pl"}) {
+        UiLanguage ui(language);
+        ProblemDealDialog d;
+        for (const Fl_Widget* field : std::initializer_list<const Fl_Widget*>{
+                 &d.dummyInput, &d.leftOpponentInput, &d.rightOpponentInput, &d.declarerInput,
+                 &d.unknownInput, &d.levelChoice, &d.leaderChoice, &d.tricksChoice,
+                 &d.solverChoice, &d.estimatorChoice, &d.constraintsEditor}) {
+            const std::string label = field->label();
+            EXPECT_LE(measuredWidth(label, field->labelfont(), field->labelsize()),
+                      labelRoom(*field))
+                << language << ": " << plainText(label);
+        }
+        for (const Fl_Choice* choice : {&d.vulnerabilityChoice, &d.leaderChoice}) {
+            for (const std::string& item : itemTexts(*choice))
+                EXPECT_LE(measuredWidth(item, choice->textfont(), choice->textsize()),
+                          itemRoom(*choice))
+                    << language << ": " << plainText(item);
+        }
     }
 }
 
