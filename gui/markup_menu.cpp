@@ -2,7 +2,6 @@
 
 #include <FL/Fl_Menu_.H>
 #include <FL/Fl_Menu_Item.H>
-#include <FL/Fl_Widget.H>
 
 #include "gui/label_markup.h"
 
@@ -17,8 +16,4 @@ void setMarkupItems(Fl_Menu_& menu, const std::vector<std::string>& labels) {
         menu.replace(index, labels[i].c_str());
         const_cast<Fl_Menu_Item*>(menu.menu())[index].labeltype(markupLabelType());
     }
-}
-
-void setMarkupTooltip(Fl_Widget& widget, const std::string& markup) {
-    widget.copy_tooltip(escapeAt(plainText(markup)).c_str());
 }

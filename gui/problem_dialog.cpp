@@ -8,6 +8,7 @@
 #include "analysis/lua_dealers.h"
 #include "gui/label_markup.h"
 #include "gui/markup_menu.h"
+#include "gui/markup_tooltip.h"
 #include "gui/panekit/edit_menus.h"
 #include "gui/solver_choices.h"
 #include "gui/strain_markup.h"

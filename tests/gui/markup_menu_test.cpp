@@ -36,10 +36,4 @@ TEST(MarkupMenu, ChoiceDrawsItsItemWithMarkup) {
     EXPECT_GT(offscreen::Picture::of(choice).countReddish(0, 0, 40, 25), 5);
 }
 
-TEST(MarkupMenu, TooltipIsPlainTextWithAtSignsKept) {
-    Fl_Box box(0, 0, 10, 10);
-    setMarkupTooltip(box, "@b;(required)@n; Cards in format:@f;@C654;\nQ4.AK@n; a@@b");
-    EXPECT_STREQ(box.tooltip(), "(required) Cards in format:\nQ4.AK a@@b");
-}
-
 }  // namespace

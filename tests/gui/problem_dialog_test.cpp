@@ -102,11 +102,10 @@ TEST_F(DialogTest, LayoutKeepsTheHelpViewBesideTheFields) {
         EXPECT_GT(at, last) << "child out of order";
         last = at;
     }
-    EXPECT_EQ(std::string(dialog->dummyInput.tooltip()).rfind("(required) Cards distribiution", 0),
+    EXPECT_EQ(plainText(dialog->dummyInput.tooltip()).rfind("(required) Cards distribiution", 0),
               0u);
-    EXPECT_EQ(std::string(dialog->leftOpponentInput.tooltip()).rfind("Cards distribiution", 0),
-              0u);
-    EXPECT_NE(std::string(dialog->unknownInput.tooltip()).find("Can be auto-deduced"),
+    EXPECT_EQ(plainText(dialog->leftOpponentInput.tooltip()).rfind("Cards distribiution", 0), 0u);
+    EXPECT_NE(plainText(dialog->unknownInput.tooltip()).find("Can be auto-deduced"),
               std::string::npos);
     const std::string help = dialog->helpView.value();
     for (const char* part : {"Deal constraints", "About", "Examples", "Cards set operations",
