@@ -192,12 +192,16 @@ protected:
         if (!number.empty()) display = ":" + number;
     }
 
-    void startProgram() {
+    // language: "" for the texts as written, "pl" for the Polish catalogue.
+    void startProgram(const char* language = "") {
         program = fork();
         if (program == 0) {
             setenv("DISPLAY", display.c_str(), 1);
             setenv("LANG", "C.UTF-8", 1);
-            unsetenv("LANGUAGE");
+            if (*language)
+                setenv("LANGUAGE", language, 1);
+            else
+                unsetenv("LANGUAGE");
             unsetenv("LC_ALL");
             execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -216,6 +220,12 @@ protected:
     void click(const std::string& window, int px, int py) {
         x("xdotool mousemove --window " + window + " " + std::to_string(px) + " " +
           std::to_string(py) + " click 1");
+    }
+
+    // TRICKSCOPE_SCREENSHOTS=folder keeps the README's pictures there.
+    void keepPicture(const std::string& window, const char* name) {
+        if (const char* folder = std::getenv("TRICKSCOPE_SCREENSHOTS"))
+            x("import -window " + window + " " + folder + "/" + name);
     }
 
     Shot shoot(const std::string& window) {
@@ -249,6 +259,9 @@ protected:
         return -1;
     }
 
+    // Leads the left-hand opponent's top club; the view once dummy shows a best card.
+    Shot leadTopClub(const std::string& window, const Shot& start);
+
     std::string binary, shotPath, display;
     pid_t server = -1, program = -1;
 };
@@ -271,6 +284,14 @@ std::vector<int> rowTops(const Shot& s, Region hand) {
     return tops;
 }
 
+Shot Program::leadTopClub(const std::string& window, const Shot& start) {
+    const std::vector<int> tops = rowTops(start, leftHand);
+    EXPECT_EQ(tops.size(), 4u) << "four suits of possible cards";
+    if (tops.size() != 4u) return start;
+    click(window, leftHand.x0 + captionWidth + 15, tops[3] + 10);
+    return waitFor(window, [](const Shot& s) { return count(s, isRed, dummyCards) > 0; });
+}
+
 TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
     startProgram();
     const std::string window = findWindow("Tricklens");
@@ -289,13 +310,8 @@ TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
     const int unvaluedBlue = count(start, isBlue, dummyCards);
 
     // Lead the top club of the left-hand opponent: dummy's A and Q now differ.
-    const std::vector<int> tops = rowTops(start, leftHand);
-    ASSERT_EQ(tops.size(), 4u) << "four suits of possible cards";
-    click(window, leftHand.x0 + captionWidth + 15, tops[3] + 10);
-    Shot played = waitFor(window, [](const Shot& s) { return count(s, isRed, dummyCards) > 0; });
-    // TRICKSCOPE_SCREENSHOT=file.png keeps this view (the README's picture).
-    if (const char* keep = std::getenv("TRICKSCOPE_SCREENSHOT"))
-        x("import -window " + window + " " + keep);
+    Shot played = leadTopClub(window, start);
+    keepPicture(window, "trickscope.png");
     EXPECT_GT(count(played, white, trick), 0) << "the lead lies in the trick";
     EXPECT_GT(count(played, isBlue, dummyCards), unvaluedBlue + 50) << "values on dummy's cards";
     const std::vector<int> frame =
@@ -343,6 +359,37 @@ TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
     EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "");
 
     // Escape in the main window closes it, which ends the program.
+    x("xdotool mousemove --window " + window + " 450 300 key Escape");
+    EXPECT_EQ(waitExit(30s), 0);
+}
+
+// The Polish interface: the summary keeps its first line in view and the
+// dialog's labels stay clear of the window's left edge.
+TEST_F(Program, PolishWindowAndDialog) {
+    startProgram("pl");
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    Shot start = waitFor(window, [](const Shot& s) { return count(s, white, leftHand) > 0; });
+    ASSERT_TRUE(start.valid());
+    Shot played = leadTopClub(window, start);
+    keepPicture(window, "trickscope-pl.png");
+    constexpr Region summary{600, 0, 900, 100};
+    auto text = [](Rgb c) { return !(c == tableGreen); };
+    EXPECT_EQ(played.count(text, summary.x0, 0, summary.x1, 1), 0) << "cut at the top";
+    EXPECT_GT(played.count(text, summary.x0, 0, summary.x1, 30), 100) << "the contract line";
+
+    click(window, 150, 50);
+    const std::string dialog = findWindow("Szczeg");
+    ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
+    Shot fields = waitFor(dialog, [](const Shot& s) { return s.valid(); });
+    keepPicture(dialog, "trickscope-dialog-pl.png");
+    auto dark = [](Rgb c) { return c.r < 0x60 && c.g < 0x60 && c.b < 0x60; };
+    EXPECT_GT(fields.count(dark, 0, 0, 207, 270), 500) << "the labels";
+    EXPECT_EQ(fields.count(dark, 0, 0, 2, 270), 0) << "a label cut at the left edge";
+    click(dialog, 385, 398);  // Anuluj
+    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Szczeg'").empty(); ++i)
+        std::this_thread::sleep_for(100ms);
+
     x("xdotool mousemove --window " + window + " 450 300 key Escape");
     EXPECT_EQ(waitExit(30s), 0);
 }
