@@ -9,19 +9,30 @@ namespace {
 
 constexpr std::uint64_t bit(unsigned i) { return std::uint64_t{1} << i; }
 
-// Exact search: take at once a candidate compatible with all the others,
-// else branch on the one with the fewest compatible partners.
+// Exact maximum-weight search over compatible sets. It branches on the
+// candidate with the fewest compatible partners and takes a candidate
+// compatible with all the others at once. A branch ends when the candidates
+// left cannot lift it above the best set found so far: colouring them
+// greedily into classes of mutually incompatible deals, a compatible set holds
+// at most one deal of each class, so the heaviest deal of every class summed
+// bounds what they can add.
 class SubsetSearch {
 public:
-    SubsetSearch(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights,
-                 unsigned long steps)
-        : masks(masks), weights(weights), stepsLeft(steps) {}
+    SubsetSearch(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights)
+        : masks(masks), weights(weights) {}
 
-    long double best(std::uint64_t set) {
-        long double taken = 0;
+    long double best(std::uint64_t candidates) {
+        bestFound = 0;
+        search(candidates, 0);
+        return bestFound;
+    }
+
+private:
+    // Counts of compatible partners never reach this.
+    static constexpr int kAboveAnyCount = 1000;
+
+    void search(std::uint64_t set, long double taken) {
         while (set) {
-            if (stepsLeft == 0) return taken + greedy(set);
-            --stepsLeft;
             unsigned pivot = 0;
             int fewest = kAboveAnyCount;
             bool takenAtOnce = false;
@@ -41,48 +52,35 @@ public:
                 }
             }
             if (takenAtOnce) continue;
-            const std::uint64_t without = set & ~bit(pivot);
-            const long double with = best(without & masks[pivot]) + weights[pivot];
-            // The other branch cannot beat `with` when all its weight does not.
-            if (weightOf(without) <= with) return taken + with;
-            const long double other = best(without);
-            return taken + (with > other ? with : other);
+            if (!canBeat(set, bestFound - taken)) return;
+            search(set & ~bit(pivot) & masks[pivot], taken + weights[pivot]);
+            // Without the pivot: the same set less one candidate.
+            set &= ~bit(pivot);
         }
-        return taken;
+        if (taken > bestFound) bestFound = taken;
     }
 
-private:
-    // Counts of compatible partners never reach this.
-    static constexpr int kAboveAnyCount = 1000;
-
-    long double weightOf(std::uint64_t set) const {
-        long double sum = 0;
-        for (; set; set &= set - 1) sum += weights[static_cast<unsigned>(__builtin_ctzll(set))];
-        return sum;
-    }
-    // Budget spent: repeatedly take the candidate with the most partners left.
-    long double greedy(std::uint64_t set) const {
-        long double sum = 0;
+    // Whether the candidates may add more than `margin`: colour class by
+    // class, stopping as soon as the bound passes it.
+    bool canBeat(std::uint64_t set, long double margin) const {
+        long double bound = 0;
         while (set) {
-            unsigned pick = 0;
-            int most = -1;
-            for (std::uint64_t rest = set; rest; rest &= rest - 1) {
-                const unsigned j = static_cast<unsigned>(__builtin_ctzll(rest));
-                const int count = __builtin_popcountll(masks[j] & set & ~bit(j));
-                if (count > most) {
-                    most = count;
-                    pick = j;
-                }
+            double heaviest = 0;
+            for (std::uint64_t open = set; open;) {
+                const unsigned j = static_cast<unsigned>(__builtin_ctzll(open));
+                if (weights[j] > heaviest) heaviest = weights[j];
+                set &= ~bit(j);
+                open &= ~(masks[j] | bit(j));
             }
-            sum += weights[pick];
-            set &= ~bit(pick) & masks[pick];
+            bound += heaviest;
+            if (bound > margin) return true;
         }
-        return sum;
+        return false;
     }
 
     const std::vector<std::uint64_t>& masks;
     const std::vector<double>& weights;
-    unsigned long stepsLeft;
+    long double bestFound = 0;
 };
 
 long double totalWeight(const std::vector<double>& weights) {
@@ -94,8 +92,8 @@ long double totalWeight(const std::vector<double>& weights) {
 }  // namespace
 
 long double bestSubsetWeight(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights,
-                             std::uint64_t candidates, unsigned long maxSteps) {
-    return SubsetSearch(masks, weights, maxSteps).best(candidates);
+                             std::uint64_t candidates) {
+    return SubsetSearch(masks, weights).best(candidates);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,16 +11,13 @@
 
 // Deals are at most this many per batch, so a set of them fits one 64-bit word.
 constexpr std::size_t kBatchDeals = 62;
-// Steps of one bestSubsetWeight search: the search is exponential, and a
-// dense batch must not hang the program. Past the budget the branches left
-// are completed greedily, so the answer is the best compatible set found.
-constexpr unsigned long kSubsetSearchSteps = 200000;
 
 // Greatest total weight of a subset of the candidates in which every two deals
-// are compatible: deal j and k are when bit k of masks[j] is set (bit j of
-// masks[j] says deal j counts at all).
+// are compatible: deals j and k are when bit k of masks[j] is set, and the
+// masks are symmetric (bit j of masks[j] says deal j counts at all). Exact on
+// every input; weights are not negative.
 long double bestSubsetWeight(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights,
-                             std::uint64_t candidates, unsigned long maxSteps = kSubsetSearchSteps);
+                             std::uint64_t candidates);
 
 class ResultMatrix {
 public:

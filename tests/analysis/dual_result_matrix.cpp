@@ -12,24 +12,15 @@ using kestrin::RootMoveList;
 
 namespace {
 
-// Heaviest subset of the candidates in which every two deals are compatible.
-long double bruteForce(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights,
-                       std::uint64_t candidates) {
-    std::vector<unsigned> members;
-    for (std::uint64_t r = candidates; r; r &= r - 1) members.push_back(static_cast<unsigned>(__builtin_ctzll(r)));
-    long double best = 0;
-    for (std::uint64_t pick = 0; pick < (std::uint64_t{1} << members.size()); ++pick) {
-        std::uint64_t chosen = 0;
-        long double sum = 0;
-        for (std::size_t i = 0; i < members.size(); ++i)
-            if (pick >> i & 1) {
-                chosen |= std::uint64_t{1} << members[i];
-                sum += weights[members[i]];
-            }
-        bool compatible = true;
-        for (std::size_t i = 0; i < members.size() && compatible; ++i)
-            if (pick >> i & 1) compatible = (masks[members[i]] & chosen) == chosen;
-        if (compatible) best = std::max(best, sum);
+// Plain exhaustive search: every compatible set of the candidates is met
+// once, grown by later candidates compatible with all deals chosen.
+long double exhaustive(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights,
+                       std::uint64_t open, long double chosen = 0) {
+    long double best = chosen;
+    for (std::uint64_t r = open; r; r &= r - 1) {
+        const unsigned j = static_cast<unsigned>(__builtin_ctzll(r));
+        const std::uint64_t later = open & ~((std::uint64_t{2} << j) - 1);
+        best = std::max(best, exhaustive(masks, weights, later & masks[j], chosen + weights[j]));
     }
     return best;
 }
@@ -81,30 +72,207 @@ TEST(BestSubsetWeight, MatchesBruteForceOnSmallGraphs) {
         for (double& w : weights) w = weight(rng);
         const std::uint64_t candidates = rng() & ((std::uint64_t{1} << n) - 1);
         EXPECT_NEAR(static_cast<double>(bestSubsetWeight(masks, weights, candidates)),
-                    static_cast<double>(bruteForce(masks, weights, candidates)), 1e-9)
+                    static_cast<double>(exhaustive(masks, weights, candidates)), 1e-9)
             << "n " << n << " density " << density << " candidates " << candidates;
     }
 }
 
-TEST(BestSubsetWeight, StepBudgetStillGivesACompatibleSet) {
-    std::mt19937_64 rng(5);
-    // Small graphs: a budget of one step answers at most the exact weight,
-    // and at least one candidate's.
-    for (int i = 0; i < 50; ++i) {
-        const unsigned n = 4 + static_cast<unsigned>(rng() % 9);
-        const auto masks = randomGraph(rng, n, 0.5);
-        const std::vector<double> weights(n, 1.0);
-        const std::uint64_t all = (std::uint64_t{1} << n) - 1;
-        const long double budgeted = bestSubsetWeight(masks, weights, all, 1);
-        EXPECT_LE(budgeted, bruteForce(masks, weights, all));
-        EXPECT_GE(budgeted, 1.0L);
+TEST(BestSubsetWeight, FullBatchesOfJoinedParts) {
+    // Deals of different parts are all compatible, so the biggest set of the
+    // batch is the biggest set of every part together: full 62-deal batches
+    // with a known answer, dense across parts and random within them.
+    std::mt19937_64 rng(62);
+    std::uniform_real_distribution<double> weight(0.05, 2.0);
+    const int batches = testing_support::scaled(30);
+    for (int b = 0; b < batches; ++b) {
+        const double density = 0.1 + 0.8 * static_cast<double>(b % 9) / 8;
+        std::vector<std::uint64_t> masks(kBatchDeals, 0);
+        std::vector<double> weights(kBatchDeals, 1.0);
+        if (b % 2)
+            for (double& w : weights) w = weight(rng);
+        long double parts = 0;
+        for (unsigned first = 0; first < kBatchDeals;) {
+            const unsigned size = std::min<unsigned>(4 + static_cast<unsigned>(rng() % 9), kBatchDeals - first);
+            const auto part = randomGraph(rng, size, density);
+            const std::vector<double> partWeights(weights.begin() + first, weights.begin() + first + size);
+            parts += exhaustive(part, partWeights, (std::uint64_t{1} << size) - 1);
+            const std::uint64_t inside = ((std::uint64_t{1} << size) - 1) << first;
+            for (unsigned j = 0; j < size; ++j)
+                masks[first + j] = (part[j] << first) | (((std::uint64_t{1} << kBatchDeals) - 1) & ~inside);
+            first += size;
+        }
+        EXPECT_NEAR(static_cast<double>(bestSubsetWeight(masks, weights, (std::uint64_t{1} << kBatchDeals) - 1)),
+                    static_cast<double>(parts), 1e-9)
+            << "batch " << b << " density within parts " << density;
     }
-    // A full dense batch finishes within the default budget.
-    const auto masks = randomGraph(rng, static_cast<unsigned>(kBatchDeals), 0.5);
-    const std::vector<double> weights(kBatchDeals, 1.0);
-    const long double w = bestSubsetWeight(masks, weights, (std::uint64_t{1} << kBatchDeals) - 1);
-    EXPECT_GE(w, 2.0L);
-    EXPECT_LE(w, static_cast<long double>(kBatchDeals));
+}
+
+struct KnownBatch {
+    const char* name;
+    std::vector<std::uint64_t> masks;
+    std::vector<double> weights;
+    long double biggest;
+};
+
+// n deals compatible except the given pairs.
+std::vector<std::uint64_t> allBut(unsigned n, std::initializer_list<std::pair<unsigned, unsigned>> apart) {
+    std::vector<std::uint64_t> masks(n, (std::uint64_t{1} << n) - 1);
+    for (auto [j, k] : apart) {
+        masks[j] &= ~(std::uint64_t{1} << k);
+        masks[k] &= ~(std::uint64_t{1} << j);
+    }
+    return masks;
+}
+
+// Full batch whose deals 2i and 2i + 1 are incompatible: one of each pair.
+std::vector<std::uint64_t> pairsApart() {
+    std::vector<std::uint64_t> masks(kBatchDeals, (std::uint64_t{1} << kBatchDeals) - 1);
+    for (unsigned j = 0; j < kBatchDeals; ++j) masks[j] &= ~(std::uint64_t{1} << (j ^ 1));
+    return masks;
+}
+
+// Full batch split into two halves compatible within, not across.
+std::vector<std::uint64_t> twoHalves() {
+    const unsigned half = kBatchDeals / 2;
+    const std::uint64_t low = (std::uint64_t{1} << half) - 1;
+    std::vector<std::uint64_t> masks(kBatchDeals);
+    for (unsigned j = 0; j < kBatchDeals; ++j) masks[j] = j < half ? low : low << half;
+    return masks;
+}
+
+std::vector<double> pairWeights() {
+    std::vector<double> weights(kBatchDeals);
+    for (unsigned j = 0; j < kBatchDeals; ++j) weights[j] = j % 2 ? 0.25 : 1.0;
+    return weights;
+}
+
+TEST(BestSubsetWeight, KnownBatches) {
+    const std::vector<KnownBatch> cases = {
+        {"no candidate", {0, 0, 0}, {1, 1, 1}, 0},
+        {"one deal", {0b1}, {2.5}, 2.5},
+        // Pairs (0, 1) and (1, 2) compatible, (0, 2) not.
+        {"three deals, chain", {0b011, 0b111, 0b110}, {1, 1, 1}, 2},
+        {"three deals, heavy ends", {0b011, 0b111, 0b110}, {2, 1, 2}, 3},
+        {"all compatible", allBut(5, {}), {1, 2, 3, 4, 5}, 15},
+        {"none compatible", {0b0001, 0b0010, 0b0100, 0b1000}, {1, 4, 2, 3}, 4},
+        {"zero weights", allBut(4, {{0, 1}}), {0, 0, 1, 0}, 1},
+        // Five-cycle of compatible pairs: at most two deals.
+        {"five-cycle", {0b10011, 0b00111, 0b01110, 0b11100, 0b11001}, {1, 1, 1, 1, 1}, 2},
+        // Deal 2 is apart from everything but 3 and 4 both join 0, 1.
+        {"heavy apart deal", allBut(5, {{2, 0}, {2, 1}, {3, 4}}), {1, 1, 3, 1, 1}, 4},
+        {"62 deals, pairs apart", pairsApart(), std::vector<double>(kBatchDeals, 1.0), 31},
+        {"62 deals, pairs apart, weighted", pairsApart(), pairWeights(), 31},
+        {"62 deals, two halves", twoHalves(), std::vector<double>(kBatchDeals, 1.0), 31},
+    };
+    for (const KnownBatch& c : cases) {
+        std::uint64_t candidates = 0;
+        for (std::size_t j = 0; j < c.masks.size(); ++j)
+            if (c.masks[j] != 0) candidates |= std::uint64_t{1} << j;
+        EXPECT_EQ(bestSubsetWeight(c.masks, c.weights, candidates), c.biggest) << c.name;
+    }
+}
+
+// One row's values on a random batch: each deal alone, and each pair at
+// most the lower of its two deals' values, reached with the given chance.
+struct RandomRow {
+    std::vector<int> alone;
+    std::vector<std::vector<int>> pair;
+};
+
+RandomRow randomRow(std::mt19937_64& rng, unsigned n, double density, bool winLose) {
+    std::bernoulli_distribution reach(density), counts(0.9);
+    std::uniform_int_distribution<int> tricks(0, 4);
+    RandomRow row{std::vector<int>(n), std::vector<std::vector<int>>(n, std::vector<int>(n))};
+    for (unsigned j = 0; j < n; ++j) row.alone[j] = winLose ? counts(rng) : (counts(rng) ? 6 + tricks(rng) : 0);
+    for (unsigned j = 0; j < n; ++j)
+        for (unsigned k = j + 1; k < n; ++k) {
+            const int top = std::min(row.alone[j], row.alone[k]);
+            const int v = reach(rng) || top == 0 ? top : std::uniform_int_distribution<int>(0, top - 1)(rng);
+            row.pair[j][k] = row.pair[k][j] = v;
+        }
+    return row;
+}
+
+// The row's expected value over the batch, from the exhaustive search: the
+// weight of the biggest set reaching each trick count, summed over counts.
+long double expectedValue(const RandomRow& row, const std::vector<double>& weights) {
+    const unsigned n = static_cast<unsigned>(row.alone.size());
+    long double total = 0;
+    for (int tricks = 1; tricks <= 13; ++tricks) {
+        std::vector<std::uint64_t> masks(n, 0);
+        std::uint64_t candidates = 0;
+        for (unsigned j = 0; j < n; ++j) {
+            for (unsigned k = 0; k < n; ++k)
+                if ((j == k ? row.alone[j] : row.pair[j][k]) >= tricks) masks[j] |= std::uint64_t{1} << k;
+            if (masks[j]) candidates |= std::uint64_t{1} << j;
+        }
+        total += exhaustive(masks, weights, candidates);
+    }
+    return total;
+}
+
+// Deals and pairs recorded in the estimator's order: each new deal, then its
+// pairs with the older deals from the oldest.
+template <class Matrix> void record(Matrix& matrix, const std::vector<RandomRow>& rows) {
+    auto listAt = [&](auto value) {
+        RootMoveList list;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            list.end->card = list.end->group = kestrin::rankDeuce;
+            list.end->suit = static_cast<std::uint8_t>(i);
+            list.end->value = value(rows[i]);
+            ++list.end;
+        }
+        return list;
+    };
+    for (unsigned c = 1; c < rows[0].alone.size(); ++c) {
+        matrix.addDeal(listAt([c](const RandomRow& r) { return r.alone[c]; }));
+        for (unsigned b = 0; b < c; ++b) matrix.addPairResult(listAt([b, c](const RandomRow& r) { return r.pair[b][c]; }));
+    }
+}
+
+TEST(ResultMatrices, MatchExhaustiveSearchOnRandomBatches) {
+    constexpr double kDensities[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.95, 0.99};
+    constexpr unsigned kMostDeals = 20, kRows = 3;
+    std::mt19937_64 rng(19);
+    std::uniform_real_distribution<double> weight(0.05, 2.0);
+    const int batches = testing_support::scaled(20);
+    for (double density : kDensities)
+        for (bool winLose : {true, false})
+            for (int b = 0; b < batches; ++b) {
+                const unsigned n = 1 + static_cast<unsigned>(rng() % kMostDeals);
+                std::vector<RandomRow> rows;
+                for (unsigned i = 0; i < kRows; ++i) rows.push_back(randomRow(rng, n, density, winLose));
+                std::vector<double> weights(n, 1.0);
+                if (b % 2)
+                    for (double& w : weights) w = weight(rng);
+                long double batch = 0;
+                for (double w : weights) batch += w;
+                const double skipped = b % 3 ? 0.0 : 1.5;
+
+                RootMoveList first;
+                for (unsigned i = 0; i < kRows; ++i) {
+                    first.end->card = first.end->group = kestrin::rankDeuce;
+                    first.end->suit = static_cast<std::uint8_t>(i);
+                    first.end->value = rows[i].alone[0];
+                    ++first.end;
+                }
+                Results results{};
+                if (winLose) {
+                    ResultMatrixWinLoose matrix(first);
+                    record(matrix, rows);
+                    matrix.addToResults(results, weights, first, skipped);
+                } else {
+                    ResultMatrixTrickBased matrix(first);
+                    record(matrix, rows);
+                    matrix.addToResults(results, weights, first, skipped);
+                }
+                for (unsigned i = 0; i < kRows; ++i) {
+                    const double expected = static_cast<double>(expectedValue(rows[i], weights) / (batch + skipped));
+                    EXPECT_NEAR(meanOf(results, static_cast<int>(i)), expected, 1e-9)
+                        << (winLose ? "win-lose" : "tricks") << " density " << density << " deals " << n
+                        << " batch " << b << " row " << i;
+                }
+            }
 }
 
 TEST(ResultMatrixWinLoose, BiggestCompatibleSetOfThreeDeals) {
