@@ -1,6 +1,5 @@
 #include "analysis/result_matrix.h"
 
-#include <algorithm>
 
 using kestrin::Move;
 using kestrin::RootMoveList;

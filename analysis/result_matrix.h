@@ -15,7 +15,7 @@ constexpr std::size_t kBatchDeals = 62;
 // Greatest total weight of a subset of the candidates in which every two deals
 // are compatible: deals j and k are when bit k of masks[j] is set, and the
 // masks are symmetric (bit j of masks[j] says deal j counts at all). Exact on
-// every input; weights are not negative.
+// every input whose weights are not negative.
 long double bestSubsetWeight(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights,
                              std::uint64_t candidates);
 

@@ -107,6 +107,8 @@ TEST(BestSubsetWeight, FullBatchesOfJoinedParts) {
     }
 }
 
+namespace {
+
 struct KnownBatch {
     const char* name;
     std::vector<std::uint64_t> masks;
@@ -146,11 +148,13 @@ std::vector<double> pairWeights() {
     return weights;
 }
 
+}  // namespace
+
 TEST(BestSubsetWeight, KnownBatches) {
     const std::vector<KnownBatch> cases = {
         {"no candidate", {0, 0, 0}, {1, 1, 1}, 0},
         {"one deal", {0b1}, {2.5}, 2.5},
-        // Pairs (0, 1) and (1, 2) compatible, (0, 2) not.
+        // Pairs (0, 1) and (1, 2) compatible, (0, 2) not: two of the three.
         {"three deals, chain", {0b011, 0b111, 0b110}, {1, 1, 1}, 2},
         {"three deals, heavy ends", {0b011, 0b111, 0b110}, {2, 1, 2}, 3},
         {"all compatible", allBut(5, {}), {1, 2, 3, 4, 5}, 15},
@@ -158,7 +162,7 @@ TEST(BestSubsetWeight, KnownBatches) {
         {"zero weights", allBut(4, {{0, 1}}), {0, 0, 1, 0}, 1},
         // Five-cycle of compatible pairs: at most two deals.
         {"five-cycle", {0b10011, 0b00111, 0b01110, 0b11100, 0b11001}, {1, 1, 1, 1, 1}, 2},
-        // Deal 2 is apart from everything but 3 and 4 both join 0, 1.
+        // Deal 2 (weight 3) is apart from 0 and 1, and 3 from 4: {2, 3} beats {0, 1, 3}.
         {"heavy apart deal", allBut(5, {{2, 0}, {2, 1}, {3, 4}}), {1, 1, 3, 1, 1}, 4},
         {"62 deals, pairs apart", pairsApart(), std::vector<double>(kBatchDeals, 1.0), 31},
         {"62 deals, pairs apart, weighted", pairsApart(), pairWeights(), 31},
@@ -171,6 +175,8 @@ TEST(BestSubsetWeight, KnownBatches) {
         EXPECT_EQ(bestSubsetWeight(c.masks, c.weights, candidates), c.biggest) << c.name;
     }
 }
+
+namespace {
 
 // One row's values on a random batch: each deal alone, and each pair at
 // most the lower of its two deals' values, reached with the given chance.
@@ -211,24 +217,29 @@ long double expectedValue(const RandomRow& row, const std::vector<double>& weigh
     return total;
 }
 
+// Every row's value on one deal or pair, as the evaluations leave them.
+template <class Value> RootMoveList valuesOf(const std::vector<RandomRow>& rows, Value value) {
+    RootMoveList list;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        list.end->card = list.end->group = kestrin::rankDeuce;
+        list.end->suit = static_cast<std::uint8_t>(i);
+        list.end->value = value(rows[i]);
+        ++list.end;
+    }
+    return list;
+}
+
 // Deals and pairs recorded in the estimator's order: each new deal, then its
 // pairs with the older deals from the oldest.
 template <class Matrix> void record(Matrix& matrix, const std::vector<RandomRow>& rows) {
-    auto listAt = [&](auto value) {
-        RootMoveList list;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            list.end->card = list.end->group = kestrin::rankDeuce;
-            list.end->suit = static_cast<std::uint8_t>(i);
-            list.end->value = value(rows[i]);
-            ++list.end;
-        }
-        return list;
-    };
     for (unsigned c = 1; c < rows[0].alone.size(); ++c) {
-        matrix.addDeal(listAt([c](const RandomRow& r) { return r.alone[c]; }));
-        for (unsigned b = 0; b < c; ++b) matrix.addPairResult(listAt([b, c](const RandomRow& r) { return r.pair[b][c]; }));
+        matrix.addDeal(valuesOf(rows, [c](const RandomRow& r) { return r.alone[c]; }));
+        for (unsigned b = 0; b < c; ++b)
+            matrix.addPairResult(valuesOf(rows, [b, c](const RandomRow& r) { return r.pair[b][c]; }));
     }
 }
+
+}  // namespace
 
 TEST(ResultMatrices, MatchExhaustiveSearchOnRandomBatches) {
     constexpr double kDensities[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.95, 0.99};
@@ -249,13 +260,7 @@ TEST(ResultMatrices, MatchExhaustiveSearchOnRandomBatches) {
                 for (double w : weights) batch += w;
                 const double skipped = b % 3 ? 0.0 : 1.5;
 
-                RootMoveList first;
-                for (unsigned i = 0; i < kRows; ++i) {
-                    first.end->card = first.end->group = kestrin::rankDeuce;
-                    first.end->suit = static_cast<std::uint8_t>(i);
-                    first.end->value = rows[i].alone[0];
-                    ++first.end;
-                }
+                const RootMoveList first = valuesOf(rows, [](const RandomRow& r) { return r.alone[0]; });
                 Results results{};
                 if (winLose) {
                     ResultMatrixWinLoose matrix(first);
