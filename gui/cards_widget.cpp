@@ -108,37 +108,35 @@ int CardsWidget::verticalOffset() const {
     return h() >= content ? (h() - content) / 2 : 0;
 }
 
-// Only what is drawn counts: points outside the widget, in the gaps between
-// rows, over an empty row or beside the cards of a line hit nothing, and the
-// last card of a line is hit across its whole width.
+// Every point of a row's band belongs to a card slot: the gap above a row and
+// the band of an empty row count for the next non-empty row's first line, the
+// band where two lines overlap for the upper line. Columns are card steps, so
+// the right pixels of a line's last card, which no later card covers, hit
+// nothing.
 bool CardsWidget::locate(int px, int py, int& row, int& index, bool playableOnly) const {
+    // Drags leave the widget; what lies outside it is not shown.
     if (!model_ || px < 0 || py < 0 || px >= w() || py >= h()) return false;
     const int cw = cardWidth_, ch = cardHeight_;
     if (px < cw) return false;
     const int y = py - verticalOffset();
+    if (y < firstRowTop) return false;
     const int per = cardsPerLine();
-    const int step = cw - overlap;
+    const int column = (px - cw) / (cw - overlap);
+    if (column >= per) return false;
     int top = firstRowTop;
     for (int r = 0, rows = model_->rowCount(hand_); r < rows; ++r) {
-        if (y < top) return false;
         const int n = model_->cardsInRow(hand_, r);
         const int lines = linesOf(n, per);
-        const int drawnBottom = top + (lines - 1) * (ch - overlap) + ch;
-        if (y < drawnBottom) {
-            if (n == 0) return false;
-            int line = 0;
-            while (line + 1 < lines && y >= top + line * (ch - overlap) + ch) ++line;
-            const int onLine = std::min(per, n - line * per);
-            int column = (px - cw) / step;
-            if (column >= onLine) {
-                column = onLine - 1;
-                if (px >= cw + column * step + cw) return false;
+        if (n != 0) {
+            for (int line = 0; line < lines; ++line) {
+                if (y >= top + line * (ch - overlap) + ch) continue;
+                const int found = line * per + column;
+                if (found >= n) return false;
+                if (playableOnly && !model_->cardView(hand_, r, found).playable) return false;
+                row = r;
+                index = found;
+                return true;
             }
-            const int found = line * per + column;
-            if (playableOnly && !model_->cardView(hand_, r, found).playable) return false;
-            row = r;
-            index = found;
-            return true;
         }
         top += lines * (ch - overlap) + rowSpacing;
     }

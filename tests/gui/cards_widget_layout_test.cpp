@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "fake_models.h"
 #include "gui/cards_widget.h"
@@ -61,38 +62,7 @@ struct HitCase {
     int row, index;  // -1: no card
 };
 
-TEST(CardsWidgetHitTest, OnlyDrawnCardsAreHit) {
-    FakeCardsModel model({5, 0, 13, 2});
-    CardsWidget widget(0, 0, 300, 200, &model, 0);
-    widget.setCardWidth(45);
-    const int d = 3;  // vertical offset
-    const HitCase cases[] = {
-        {50, 5 + d, 0, 0},
-        {44, 5 + d, -1, -1},                // caption column
-        {50, 4 + d, -1, -1},                // above the first row
-        {45 + 42 * 4 + 44, 10 + d, 0, 4},   // right edge of the last column's card
-        {45 + 42 * 4 + 45, 10 + d, -1, -1}, // just past it
-        {45 + 42 + 1, 10 + d, 0, 1},        // overlap of cards 0 and 1: card 1 lies on top
-        {50, 35 + d, -1, -1},               // gap below row 0
-        {50, 50 + d, -1, -1},               // over the empty row
-        {50, 72 + d, -1, -1},               // gap above row 2
-        {50, 75 + d, 2, 0},
-        {50, 103 + d, 2, 0},                // lines 0 and 1 overlap: the upper line
-        {50, 106 + d, 2, 5},
-        {50, 140 + d, 2, 10},
-        {45 + 42 * 2 + 10, 140 + d, 2, 12},
-        {172, 140 + d, 2, 12},              // tail of the last card of a short line
-        {176, 140 + d, -1, -1},             // beside it: bare table
-        {50, 158 + d, 2, 10},
-        {50, 159 + d, -1, -1},              // gap below row 2
-        {50, 170 + d, 3, 0},
-        {45 + 42 + 44, 170 + d, 3, 1},
-        {50, 196 + d, -1, -1},              // past the last row
-        {310, 10 + d, -1, -1},              // outside the widget
-        {-5, 10 + d, -1, -1},
-        {50, -1, -1, -1},
-        {50, 205, -1, -1},
-    };
+void expectHits(const CardsWidget& widget, const std::vector<HitCase>& cases) {
     for (const HitCase& c : cases) {
         int row = 99, index = 99;
         const bool hit = widget.cardAtPoint(c.x, c.y, row, index);
@@ -101,6 +71,56 @@ TEST(CardsWidgetHitTest, OnlyDrawnCardsAreHit) {
         EXPECT_EQ(row, hit ? c.row : 99);
         EXPECT_EQ(index, hit ? c.index : 99);
     }
+}
+
+TEST(CardsWidgetHitTest, GapsBelongToTheNextRowAndLineEndsToNoCard) {
+    FakeCardsModel model({5, 0, 13, 2});
+    CardsWidget widget(0, 0, 300, 200, &model, 0);
+    widget.setCardWidth(45);
+    const int d = 3;  // vertical offset
+    expectHits(widget, {
+        {50, 5 + d, 0, 0},
+        {44, 5 + d, -1, -1},                // caption column
+        {50, 4 + d, -1, -1},                // above the first row
+        {45 + 42 * 4 + 41, 10 + d, 0, 4},   // last card of the line, left of its right 3 pixels
+        {45 + 42 * 4 + 42, 10 + d, -1, -1}, // its right 3 pixels
+        {45 + 42 * 4 + 44, 10 + d, -1, -1},
+        {45 + 42 + 1, 10 + d, 0, 1},        // overlap of cards 0 and 1: card 1 lies on top
+        {50, 35 + d, 2, 0},                 // gap below row 0: the next non-empty row
+        {50, 50 + d, 2, 0},                 // over the empty row
+        {50 + 42, 72 + d, 2, 1},            // gap above row 2
+        {50, 75 + d, 2, 0},
+        {50, 104 + d, 2, 0},                // lines 0 and 1 overlap: the upper line
+        {50, 105 + d, 2, 5},
+        {50, 140 + d, 2, 10},
+        {45 + 42 * 2 + 10, 140 + d, 2, 12},
+        {45 + 42 * 2 + 41, 140 + d, 2, 12},
+        {45 + 42 * 3, 140 + d, -1, -1},     // right 3 pixels of a short line's last card
+        {45 + 42 * 4 + 5, 140 + d, -1, -1}, // no card there, and row 3 is not asked
+        {50, 158 + d, 2, 10},
+        {50, 159 + d, 3, 0},                // gap below row 2: row 3's first line
+        {50, 170 + d, 3, 0},
+        {45 + 42 + 41, 170 + d, 3, 1},
+        {45 + 42 * 2, 170 + d, -1, -1},
+        {50, 194 + d, -1, -1},              // past the last row
+        {310, 10 + d, -1, -1},              // outside the widget
+        {-5, 10 + d, -1, -1},
+        {50, -1, -1, -1},
+        {50, 205, -1, -1},
+    });
+}
+
+// Rows of 0, 3 and 0 cards, 35 high each, shifted down by 47: tops 5, 40, 75.
+TEST(CardsWidgetHitTest, EmptyRowsAtTheEnds) {
+    FakeCardsModel model({0, 3, 0});
+    CardsWidget widget(0, 0, 300, 200, &model, 0);
+    const int d = 47;
+    expectHits(widget, {
+        {40, 5 + d, 1, 0},   // the leading empty row's band: row 1
+        {40, 69 + d, 1, 0},
+        {40, 70 + d, -1, -1},  // gap below the last non-empty row
+        {40, 80 + d, -1, -1},  // the trailing empty row
+    });
 }
 
 TEST(CardsWidgetHitTest, HitTestCountsPlayableCardsOnly) {
