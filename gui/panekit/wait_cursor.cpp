@@ -3,10 +3,27 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
-WaitCursor::WaitCursor() : window_(Fl::first_window()) {
-    if (Fl_Widget* w = window_.widget()) w->as_window()->cursor(FL_CURSOR_WAIT);
+namespace {
+void setWindowCursor(Fl_Window& window, Fl_Cursor cursor) { window.cursor(cursor); }
+}  // namespace
+
+WaitCursor::CursorSetter WaitCursor::setCursor = setWindowCursor;
+WaitCursor* WaitCursor::innermost_ = nullptr;
+
+WaitCursor::WaitCursor() : window_(Fl::first_window()), outer_(innermost_) {
+    innermost_ = this;
+    if (Fl_Widget* w = window_.widget())
+        if (!windowHeldOutside()) setCursor(*w->as_window(), FL_CURSOR_WAIT);
 }
 
 WaitCursor::~WaitCursor() {
-    if (Fl_Widget* w = window_.widget()) w->as_window()->cursor(FL_CURSOR_DEFAULT);
+    innermost_ = outer_;
+    if (Fl_Widget* w = window_.widget())
+        if (!windowHeldOutside()) setCursor(*w->as_window(), FL_CURSOR_DEFAULT);
+}
+
+bool WaitCursor::windowHeldOutside() {
+    for (WaitCursor* g = outer_; g; g = g->outer_)
+        if (g->window_.widget() == window_.widget()) return true;
+    return false;
 }

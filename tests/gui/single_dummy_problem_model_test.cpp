@@ -1,6 +1,7 @@
 #include "gui/single_dummy_problem_model.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,8 +10,10 @@
 
 #include "analysis/lua_dealers.h"
 #include "gui/cards_widget.h"
+#include "gui/panekit/wait_cursor.h"
 #include "gui/strain_markup.h"
 #include "hand_text.h"
+#include "offscreen.h"
 
 namespace {
 
@@ -182,6 +185,38 @@ TEST_F(ModelTest, CalculationUsesTheEstimatorInPlaceAfterTheEventPass) {
     EXPECT_EQ(solver.calculations, 0);
     EXPECT_EQ(replacement.calculations, 1);
     model.solver = &solver;
+}
+
+// Clicks handled in a calculation's event pass start calculations of their
+// own; the window stays busy until the outermost one ends.
+TEST_F(ModelTest, WaitCursorStaysUntilTheLastNestedCalculationEnds) {
+    REQUIRE_DISPLAY();
+    static std::vector<std::string>* changes;
+    std::vector<std::string> log;
+    changes = &log;
+    const WaitCursor::CursorSetter saved = WaitCursor::setCursor;
+    WaitCursor::setCursor = [](Fl_Window&, Fl_Cursor c) {
+        changes->push_back(c == FL_CURSOR_WAIT ? "wait" : "default");
+    };
+    Fl_Window window(100, 50);
+    window.end();
+    window.show();
+    struct Nesting : FakeSolver {
+        using FakeSolver::FakeSolver;
+        SingleDummyProblemModel* model = nullptr;
+        void calculate(TimerBase& timer) override {
+            FakeSolver::calculate(timer);
+            if (calculations < 3) model->moreCalculation();
+            changes->push_back("calculated");
+        }
+    } nesting(&problem);
+    nesting.model = &model;
+    model.solver = &nesting;
+    model.moreCalculation();
+    model.solver = &solver;
+    WaitCursor::setCursor = saved;
+    EXPECT_EQ(nesting.calculations, 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"wait", "calculated", "calculated", "calculated", "default"}));
 }
 
 TEST_F(ModelTest, TrickShowsCardsOfTheTrickInProgressAndTheLastCompleteOne) {
