@@ -3,7 +3,8 @@
 // as an extra row), with the plain dealer and with the "very accurate"
 // history dealer, against a baseline that does the same double-dummy work
 // with the public solver (one thread each). The baseline is timed on the
-// public solver's solving alone.
+// public solver's solving alone. Rates count user plus system CPU time; the
+// system share of our runs is shown beside them.
 #include <dds/dll.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "analysis/monte_carlo_solver.h"
+#include "cpu_times.h"
 #include "kestrin/cpu_clock.h"
 #include "kestrin/dd_solver.h"
 #include "kestrin/hand_notation.h"
@@ -93,14 +95,23 @@ SingleDummyProblem problemAt(const Point& point) {
     return p;
 }
 
-double ourRate(const SingleDummyProblem& p, std::shared_ptr<CardsDealer::Factory> factory, bool winLose) {
+struct Rate {
+    double perSecond;      // samples per second of user plus system CPU
+    double systemPercent;  // system CPU as a percentage of user CPU
+};
+
+bool systemShareMet = true;
+
+// The budget is user CPU time, as in the program.
+Rate ourRate(const SingleDummyProblem& p, std::shared_ptr<CardsDealer::Factory> factory, bool winLose) {
     MonteCarloSolver solver(&p, std::move(factory), 1);
     if (winLose) solver.evaluate = MonteCarloSolver::winLoseValue;
-    const long double start = processUserSeconds();
-    ThreadSaftyTimer timer(static_cast<double>(start + kBudgetSeconds));
+    const CpuTimes start = processCpuTimes();
+    ThreadSaftyTimer timer(static_cast<double>(processUserSeconds() + kBudgetSeconds));
     solver.calculateInThread(solver.results, solver.samples, timer, kSeed);
-    const double spent = static_cast<double>(processUserSeconds() - start);
-    return solver.samples / spent;
+    const CpuTimes spent = processCpuTimes() - start;
+    if (spent.systemPercent() > kMaxSystemPercent) systemShareMet = false;
+    return {solver.samples / spent.total(), spent.systemPercent()};
 }
 
 int ddsSuit(int suit) { return 3 - suit; }
@@ -199,7 +210,7 @@ double ddsRate(const SingleDummyProblem& p, bool history, unsigned& solvesPerSam
             }
         }
         std::vector<futureTricks> fut(dds.size());
-        const long double begin = processUserSeconds();
+        const CpuTimes begin = processCpuTimes();
         for (std::size_t i = 0; i < dds.size(); ++i) {
             const int rc = SolveBoard(dds[i], -1, 3, 1, &fut[i], 0);
             if (rc != 1) {
@@ -207,7 +218,7 @@ double ddsRate(const SingleDummyProblem& p, bool history, unsigned& solvesPerSam
                 std::exit(1);
             }
         }
-        const double took = static_cast<double>(processUserSeconds() - begin);
+        const double took = (processCpuTimes() - begin).total();
         spent += took;
         for (std::size_t i = 0; i < boards.size() && samples * points.size() + i < kCheckedSamples * points.size();
              ++i)
@@ -219,8 +230,8 @@ double ddsRate(const SingleDummyProblem& p, bool history, unsigned& solvesPerSam
 }
 
 void printTable(const char* title, bool history) {
-    std::printf("%s\n%-23s %5s %7s %6s %10s %10s %10s %7s %7s\n", title, "point", "cards", "unknown", "solves",
-                "ours/s", "w-l/s", "libdds/s", "ratio", "w-l");
+    std::printf("%s\n%-23s %5s %7s %6s %10s %5s %10s %5s %10s %7s %7s\n", title, "point", "cards", "unknown",
+                "solves", "ours/s", "sys%", "w-l/s", "sys%", "libdds/s", "ratio", "w-l");
     std::fflush(stdout);
     for (const Point& point : kPoints) {
         const SingleDummyProblem p = problemAt(point);
@@ -228,13 +239,14 @@ void printTable(const char* title, bool history) {
             if (history) return std::make_shared<CardsDealer::WeightFactory<WFromHistoryDealer>>(kVeryAccurate);
             return std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>();
         };
-        const double ours = ourRate(p, factory(), false);
-        const double winLose = ourRate(p, factory(), true);
+        const Rate ours = ourRate(p, factory(), false);
+        const Rate winLose = ourRate(p, factory(), true);
         unsigned solves = 0;
         const double theirs = ddsRate(p, history, solves);
-        std::printf("%-23s %5zu %7d %6u %10.0f %10.0f %10.0f %7.2f %7.2f\n", point.name, p.played.size(),
-                    cardCount(p.currentUnknown()), solves, ours, winLose, theirs, ours / theirs,
-                    winLose / theirs);
+        std::printf("%-23s %5zu %7d %6u %10.0f %5.1f %10.0f %5.1f %10.0f %7.2f %7.2f\n", point.name,
+                    p.played.size(), cardCount(p.currentUnknown()), solves, ours.perSecond, ours.systemPercent,
+                    winLose.perSecond, winLose.systemPercent, theirs, ours.perSecond / theirs,
+                    winLose.perSecond / theirs);
         std::fflush(stdout);
     }
 }
@@ -251,18 +263,22 @@ int main(int argc, char** argv) {
         }
         const Point& point = kPoints[index];
         const SingleDummyProblem p = problemAt(point);
-        std::printf("%s: %.0f samples/s\n", point.name,
-                    ourRate(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), false));
+        const Rate rate = ourRate(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), false);
+        std::printf("%s: %.0f samples/s, system %.1f%% of user\n", point.name, rate.perSecond,
+                    rate.systemPercent);
         return 0;
     }
     SetMaxThreads(1);
-    std::printf("samples per CPU second, one thread, %.0f s each; ratio = ours / libdds, goal >= 2\n",
-                kBudgetSeconds);
+    std::printf("samples per CPU second (user + system), one thread, %.0f s of user CPU each; ratio = ours /\n"
+                "libdds, goal >= 2; sys%% = system CPU of our run in %% of its user CPU, goal <= %.0f\n",
+                kBudgetSeconds, kMaxSystemPercent);
     printTable("plain dealer (SimpleW1Dealer); libdds solves the current position", false);
     printTable("history dealer, very accurate (WFromHistoryDealer, quickCards 0); libdds solves at every\n"
                "defender card played and at the current position",
                true);
     std::printf("mismatches: %d (libdds against our engine, first %u samples of every baseline)\n", mismatches,
                 kCheckedSamples);
-    return mismatches ? 1 : 0;
+    std::printf("system CPU %s %.0f%% of user CPU at every point\n", systemShareMet ? "within" : "above",
+                kMaxSystemPercent);
+    return mismatches || !systemShareMet ? 1 : 0;
 }

@@ -1,6 +1,7 @@
-// Samples per CPU second of the ten estimator choices on the start-up
-// problem after the opening lead, and how far a 1000 ms calculation runs
-// past its budget (the GUI waits for it).
+// Samples per CPU second (user plus system) of the ten estimator choices on
+// the start-up problem after the opening lead, the system share of that
+// time, and how far a 1000 ms calculation runs past its budget in user plus
+// system time (the GUI waits for it; the budget itself counts user time).
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "analysis/hybrid_solver.h"
 #include "analysis/monte_carlo_solver.h"
 #include "analysis/single_dummy_problem.h"
+#include "cpu_times.h"
 #include "kestrin/cpu_clock.h"
 #include "kestrin/hand_notation.h"
 
@@ -71,19 +73,24 @@ int main() {
         {"Hybrid win-lose", [](auto p) { return hybrid(p, true); }},
     };
 
-    std::printf("%-32s %10s %12s %12s\n", "solver", "samples", "per CPU s", "overrun ms");
+    std::printf("%-32s %10s %12s %6s %12s\n", "solver", "samples", "per CPU s", "sys%", "overrun ms");
     bool withinBudget = true;
+    bool systemShareMet = true;
     for (const Choice& c : choices) {
         std::unique_ptr<SingleDummySolver> solver(c.make(&problem));
-        const long double start = processUserSeconds();
+        const CpuTimes start = processCpuTimes();
         solver->calculateFor(kBudgetMs);
-        const double used = static_cast<double>(processUserSeconds() - start);
+        const CpuTimes used = processCpuTimes() - start;
         const unsigned samples = dynamic_cast<SingleDummySolverWithResults&>(*solver).samples;
-        const double overrun = used * 1000.0 - kBudgetMs;
-        std::printf("%-32s %10u %12.1f %12.0f\n", c.label, samples, used > 0 ? samples / used : 0.0, overrun);
+        const double overrun = used.total() * 1000.0 - kBudgetMs;
+        std::printf("%-32s %10u %12.1f %6.1f %12.0f\n", c.label, samples,
+                    used.total() > 0 ? samples / used.total() : 0.0, used.systemPercent(), overrun);
         // One more sample (or pair) than the budget allows may end the run.
         if (overrun > kBudgetMs / 4.0) withinBudget = false;
+        if (used.systemPercent() > kMaxSystemPercent) systemShareMet = false;
     }
     std::printf("1000 ms calculations %s their budget\n", withinBudget ? "stay within" : "overrun");
-    return withinBudget ? 0 : 1;
+    std::printf("system CPU %s %.0f%% of user CPU for every solver\n", systemShareMet ? "within" : "above",
+                kMaxSystemPercent);
+    return withinBudget && systemShareMet ? 0 : 1;
 }
