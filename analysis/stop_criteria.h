@@ -25,7 +25,12 @@ public:
     std::mutex mutex;
 };
 
-// A deadline in process user CPU seconds.
+// A deadline in process user CPU seconds. Late in a hand a sample takes a few
+// microseconds, less than a reading of the process times costs the kernel, so
+// the clock is read only every `stride` questions, the stride adapted so that
+// readings come about a millisecond of work apart. The stop rule stays: the
+// answer turns false at the first reading that is not below the deadline,
+// and stays false.
 class ThreadSaftyTimer : public TimerBase {
 public:
     using Clock = long double (*)();
@@ -35,6 +40,17 @@ public:
         : deadline(deadline), clock(clock) {}
     bool keepGoing() override;
 
+    // Questions answered per clock reading (the first question always reads).
+    unsigned stride() const { return stride_; }
+
     double deadline;
     Clock clock;
+
+private:
+    void adaptStride(long double now);
+
+    unsigned stride_ = 1;
+    unsigned untilReading_ = 0;
+    long double lastReading_ = -1;
+    bool expired_ = false;
 };
