@@ -14,6 +14,13 @@ std::vector<double> weightsOf(const std::vector<DealSolver>& deals) {
     return weights;
 }
 
+DealSolver takeSpare(std::vector<DealSolver>& spares) {
+    if (spares.empty()) return nullptr;
+    DealSolver solver = std::move(spares.back());
+    spares.pop_back();
+    return solver;
+}
+
 void creditNothingButSkipped(Results& table, const RootMoveList& moves, double skipped) {
     for (const Move* m = moves.moves; m != moves.end; ++m) table.add(m->suit, m->group, 0, skipped);
 }
@@ -47,9 +54,11 @@ void DualBiggestSet::calculateInThread(Results& table, unsigned& samples, TimerB
     else
         matrix = std::make_unique<ResultMatrixTrickBased>(moves);
 
+    std::vector<DealSolver> spares;  // the solvers of the last batch, dealt again
     for (;;) {
         ++samples;
-        DealSolver fresh = newDecisiveDeal(dealer, frame.trick, frame.hand, moves, timer, samples, &skipped);
+        DealSolver fresh =
+            newDecisiveDeal(dealer, frame.trick, frame.hand, moves, timer, samples, &skipped, takeSpare(spares));
         if (!fresh) {
             matrix->addToResults(table, weightsOf(deals), moves, skipped);
             return;
@@ -69,8 +78,10 @@ void DualBiggestSet::calculateInThread(Results& table, unsigned& samples, TimerB
         if (deals.size() == kBatchDeals) {
             matrix->addToResults(table, weightsOf(deals), moves, skipped);
             skipped = 0;
+            for (DealSolver& d : deals) spares.push_back(std::move(d));
             deals.clear();
-            DealSolver next = newDecisiveDeal(dealer, frame.trick, frame.hand, moves, timer, samples, &skipped);
+            DealSolver next =
+                newDecisiveDeal(dealer, frame.trick, frame.hand, moves, timer, samples, &skipped, takeSpare(spares));
             if (!next) {
                 creditNothingButSkipped(table, moves, skipped);
                 return;

@@ -7,9 +7,9 @@ using kestrin::Move;
 using kestrin::RootMoveList;
 using kestrin::Trick;
 
-DealSolver dealtSolver(CardsDealer& dealer) {
+DealSolver dealtSolver(CardsDealer& dealer, DealSolver reused) {
     // Default-initialised: value-initialising would zero every table page.
-    DealSolver solver(new DDSolver);
+    DealSolver solver = reused ? std::move(reused) : DealSolver(new DDSolver);
     solver->weight = storedWeight(dealer.deal(*solver));
     return solver;
 }
@@ -77,13 +77,14 @@ void DualSolverSD::dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, cons
             slot.reset();
             return;
         }
-        slot = dealtSolver(dealer);
+        slot = dealtSolver(dealer, std::move(slot));
     }
 }
 
 DealSolver DualSolverSD::newDecisiveDeal(CardsDealer& dealer, const Trick& trick, int hand, RootMoveList& moves,
-                                         TimerBase& timer, unsigned& samples, double* skipped) const {
-    DealSolver slot = dealtSolver(dealer);
+                                         TimerBase& timer, unsigned& samples, double* skipped,
+                                         DealSolver reused) const {
+    DealSolver slot = dealtSolver(dealer, std::move(reused));
     dealUntilDecisive(slot, dealer, trick, hand, moves, timer, samples, skipped);
     return slot;
 }
@@ -107,10 +108,14 @@ void DualSolverSD::calculateInThread(Results& table, unsigned& samples, TimerBas
     kept.push_back(dealtSolver(*frame.dealer));
     RootMoveList moves;
     buildRootMoves(*kept.back(), frame.trick, frame.hand, moves);
+    DealSolver spare;  // the deal that left the kept ones, dealt again next
     for (;;) {
-        DealSolver fresh = dealtSolver(*frame.dealer);
+        DealSolver fresh = dealtSolver(*frame.dealer, std::move(spare));
         if (!creditPairs(kept, *fresh, frame.trick, frame.hand, moves, table, samples, timer)) return;
         kept.push_back(std::move(fresh));
-        if (kept.size() > kKeptDeals) kept.pop_front();
+        if (kept.size() > kKeptDeals) {
+            spare = std::move(kept.front());
+            kept.pop_front();
+        }
     }
 }

@@ -15,7 +15,10 @@ using DealSolver = std::unique_ptr<kestrin::DDSolver>;
 
 // A heap solver filled by the dealer, carrying the deal's weight (a positive
 // weight too small for a double is kept as the smallest positive double).
-DealSolver dealtSolver(CardsDealer& dealer);
+// A solver given back for reuse is dealt again instead of a new one: its
+// tables keep the memory they have grown, whose fresh pages would each cost
+// the kernel a page fault.
+DealSolver dealtSolver(CardsDealer& dealer, DealSolver reused = nullptr);
 // Destroys and frees a heap solver; null is ignored.
 void destroyDealSolver(kestrin::DDSolver* solver);
 
@@ -62,10 +65,11 @@ public:
     void dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, const kestrin::Trick& trick, int hand,
                            kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples,
                            double* skipped) const;
-    // A new dealt solver passed through dealUntilDecisive; may be null.
+    // A dealt solver (the reused one when given) passed through
+    // dealUntilDecisive; may be null.
     DealSolver newDecisiveDeal(CardsDealer& dealer, const kestrin::Trick& trick, int hand,
                                kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples,
-                               double* skipped) const;
+                               double* skipped, DealSolver reused = nullptr) const;
 
     const MoveEvalMethod* method;  // not owned
 

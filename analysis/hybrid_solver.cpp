@@ -29,14 +29,18 @@ void HybridDualMCSolver::calculateInThread(Results& table, unsigned& samples, Ti
     buildRootMoves(*kept.back(), frame.trick, frame.hand, moves);
     addSingleDealSample(kept.back(), dealer, frame.trick, frame.hand, moves, timer, samples, table);
     if (!kept.back()) return;
+    DealSolver spare;  // the deal that left the kept ones, dealt again next
     for (;;) {
-        DealSolver fresh = dealtSolver(dealer);
+        DealSolver fresh = dealtSolver(dealer, std::move(spare));
         addSingleDealSample(fresh, dealer, frame.trick, frame.hand, moves, timer, samples, table);
         if (!fresh || !creditPairs(kept, *fresh, frame.trick, frame.hand, moves, pairs, samples, timer)) {
             table.addScaled(pairs, mix);
             return;
         }
         kept.push_back(std::move(fresh));
-        if (kept.size() > kKeptDeals) kept.pop_front();
+        if (kept.size() > kKeptDeals) {
+            spare = std::move(kept.front());
+            kept.pop_front();
+        }
     }
 }
