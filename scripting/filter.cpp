@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "scripting/card_set_library.h"
+#include "scripting/script_time_limit.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ template <class Error>
 [[noreturn]] void throwTopError(lua_State* L) {
     Error error(errorText(L));
     if (lua_gettop(L) > 0) lua_settop(L, -2);
+    // A run stopped by the state's time limit is reported as such.
+    throwIfTimeLimitExceeded(L);
     throw error;
 }
 
@@ -85,6 +88,7 @@ void compileFilter(lua_State* L, const char* body) {
     // No line break is added, so Lua's line numbers are the body's lines.
     std::string text = std::string(wrapperHead) + (body ? body : "") + wrapperTail;
     if (luaL_loadstring(L, text.c_str()) != LUA_OK) throwLuaCompileError(L);
+    // Code after the function's end runs here, and may never return.
     if (lua_pcallk(L, 0, 0, 0, 0, nullptr) != LUA_OK) throwLuaCompileError(L);
 }
 
@@ -97,6 +101,7 @@ double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::Ca
     if (status != LUA_OK) {
         std::runtime_error error(errorText(L));
         lua_settop(L, 0);
+        throwIfTimeLimitExceeded(L);
         throw error;
     }
     lua_settop(L, 0);

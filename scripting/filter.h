@@ -10,15 +10,17 @@
 
 // Opens the standard libraries and the card-set library in a fresh state,
 // then compiles body as filter. Throws std::invalid_argument when it does not
-// compile or its chunk fails.
+// compile or its chunk fails, ScriptTimeout when the state's time limit
+// stopped the chunk.
 void loadFilterScript(lua_State* L, const std::string& body);
 
 // Defines the global filter from body, wrapped on the body's own lines so
 // Lua's line numbers are those of the body. Throws std::invalid_argument.
 void compileFilter(lua_State* L, const char* body);
 
-// Calls filter on the four hands; throws std::runtime_error on a Lua error.
-// The stack is empty afterwards, also when it throws.
+// Calls filter on the four hands; throws std::runtime_error on a Lua error,
+// ScriptTimeout when the state's time limit stopped the call. The stack is
+// empty afterwards, also when it throws.
 double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::CardSet* east,
                   const kestrin::CardSet* south, const kestrin::CardSet* west);
 double callFilterOnHands(lua_State* L, const kestrin::Hands& hands);
