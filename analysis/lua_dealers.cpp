@@ -1,18 +1,21 @@
 #include "analysis/lua_dealers.h"
 
 #include <functional>
+#include <new>
 
 #include "analysis/single_dummy_problem.h"
 #include "kestrin/dd_solver.h"
 #include "scripting/filter.h"
 
 LuaCardsDealer::LuaCardsDealer(const SingleDummyProblem& problem, std::mt19937_64& rng,
-                               const std::string& script)
+                               const std::string& script, double timeLimitSeconds)
     : CardsDealer(problem, rng), luaState(luaL_newstate()), playedCards{}, currentDeal{}, filterDeal{} {
     try {
+        if (!luaState) throw std::bad_alloc();
+        setTimeLimit(luaState, timeLimitSeconds);
         loadFilterScript(luaState, script);
     } catch (...) {
-        lua_close(luaState);
+        if (luaState) lua_close(luaState);
         luaState = nullptr;
         throw;
     }
@@ -29,6 +32,7 @@ LuaCardsDealer::~LuaCardsDealer() {
 }
 
 template <class MakeTry> double LuaCardsDealer::acceptLoop(MakeTry makeTry) {
+    restartTimeLimit(luaState);
     for (int t = kFirstTry;; --t) {
         makeTry();
         filterDeal[kestrin::East] = playedCards[kestrin::East] | currentDeal[kestrin::East];
@@ -37,6 +41,8 @@ template <class MakeTry> double LuaCardsDealer::acceptLoop(MakeTry makeTry) {
         bool answered = true;
         try {
             v = callFilterOnHands(luaState, filterDeal);
+        } catch (const ScriptTimeout&) {
+            throw;  // every later try would run out of time too
         } catch (...) {
             answered = false;  // a failing filter refuses the try
         }

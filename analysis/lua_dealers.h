@@ -8,6 +8,7 @@
 
 #include "analysis/cards_dealer.h"
 #include "kestrin/card.h"
+#include "scripting/script_time_limit.h"
 
 struct lua_State;
 
@@ -21,8 +22,11 @@ public:
     // Weight of a deal no try was accepted for.
     static constexpr double kRefusedWeight = 1e-6;
 
-    // Throws std::invalid_argument with Lua's message when the script does not compile.
-    LuaCardsDealer(const SingleDummyProblem& problem, std::mt19937_64& rng, const std::string& script);
+    // Throws std::invalid_argument with Lua's message when the script does not
+    // compile. Each deal's tries may run the script for timeLimitSeconds of
+    // CPU time; past that the deal throws ScriptTimeout.
+    LuaCardsDealer(const SingleDummyProblem& problem, std::mt19937_64& rng, const std::string& script,
+                   double timeLimitSeconds = constraintRunSeconds);
     ~LuaCardsDealer() override;
     LuaCardsDealer(const LuaCardsDealer&) = delete;
     LuaCardsDealer& operator=(const LuaCardsDealer&) = delete;

@@ -18,6 +18,7 @@
 #include "analysis/cards_dealer.h"
 #include "analysis/single_dummy_problem.h"
 #include "gui/panekit/ok_cancel_group.h"
+#include "scripting/script_time_limit.h"
 
 class SingleDummySolver;
 
@@ -57,6 +58,9 @@ public:
 
     // The solver of the last accepted dialog; 0 at start, never reset.
     static int lastSolverChoice;
+    // CPU seconds the constraint test (compiling included) may run the
+    // constraint before it is stopped and refused.
+    double constraintTestSeconds = constraintRunSeconds;
 
     Fl_Group leftPane;
     Fl_Input dummyInput;

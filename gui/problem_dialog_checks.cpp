@@ -14,6 +14,7 @@
 #include "kestrin/hand_notation.h"
 #include "kestrin/parser_error.h"
 #include "scripting/filter.h"
+#include "scripting/script_time_limit.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ bool ProblemDealDialog::validate() {
         if (!constraint.empty()) {
             std::unique_ptr<lua_State, LuaStateCloser> state(luaL_newstate());
             if (!state) throw std::bad_alloc();
+            setTimeLimit(state.get(), constraintTestSeconds);
             loadFilterScript(state.get(), constraint);
             std::mt19937_64 rng(calculationSeed());
             if (bestFilterValue(state.get(), problem, rng, constraintTestDeals) == 0.0 &&

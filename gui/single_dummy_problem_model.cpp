@@ -5,10 +5,12 @@
 
 #include "analysis/lua_dealers.h"
 #include "gui/cards_widget.h"
+#include "gui/panekit/message_boxes.h"
 #include "gui/panekit/wait_cursor.h"
 #include "gui/strain_markup.h"
 #include "kestrin/suit_tables.h"
 #include "kestrin/trick.h"
+#include "scripting/script_time_limit.h"
 
 namespace {
 
@@ -146,11 +148,21 @@ void SingleDummyProblemModel::notifyViews() {
 
 // The event pass may run callbacks that replace the estimator, so it is read
 // only afterwards.
+// A constraint stopped by its time limit ends the calculation with what it
+// has credited so far; the user is told once the window is no longer busy.
 void SingleDummyProblemModel::calculate(unsigned milliseconds) {
-    WaitCursor busy;
-    Fl::check();
-    if (SingleDummySolver* current = solver) current->calculateFor(milliseconds);
-    notifyViews();
+    std::string stopped;
+    {
+        WaitCursor busy;
+        Fl::check();
+        try {
+            if (SingleDummySolver* current = solver) current->calculateFor(milliseconds);
+        } catch (const ScriptTimeout& timeout) {
+            stopped = timeout.what();
+        }
+        notifyViews();
+    }
+    if (!stopped.empty()) alertText(stopped);
 }
 
 void SingleDummyProblemModel::moreCalculation() { calculate(oneSecond); }

@@ -8,6 +8,7 @@
 
 #include "analysis/lua_dealers.h"
 #include "analysis/single_dummy_problem.h"
+#include "kestrin/cpu_clock.h"
 #include "kestrin/dd_solver.h"
 #include "scripting/lua_api.h"
 
@@ -81,6 +82,26 @@ TEST(LuaCardsDealer, GlobalsLiveAsLongAsTheDealer) {
         for (int i = 0; i < 3; ++i) dealer->deal(*solver);
         EXPECT_EQ(globalNumber(static_cast<LuaCardsDealer&>(*dealer).luaState, "calls"), 3);
     }
+}
+
+// Errors of the filter refuse a try, but a filter stopped by the time limit
+// ends the deal: every later try would run out of time as well. Each deal
+// gets the whole limit afresh.
+TEST(LuaCardsDealer, FilterThatNeverReturnsEndsTheDealWithinItsLimit) {
+    const SingleDummyProblem problem = minorsUnknown();
+    std::mt19937_64 rng(4);
+    constexpr double limit = 0.05;
+    LuaCardsDealer dealer(problem, rng,
+                          counting("if calls == 3 then while true do end end return true"),
+                          limit);
+    auto solver = std::make_unique<kestrin::DDSolver>();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(dealer.deal(*solver), 1.0L);
+    const long double start = processUserSeconds();
+    EXPECT_THROW(dealer.deal(*solver), ScriptTimeout);
+    EXPECT_LT(processUserSeconds() - start, limit + 2.0L);
+    EXPECT_EQ(globalNumber(dealer.luaState, "calls"), 3);
+    // A later deal of the same dealer runs under a fresh limit.
+    EXPECT_EQ(dealer.deal(*solver), 1.0L);
 }
 
 TEST(LuaCardsDealer, ScriptThatDoesNotCompileFailsTheFactory) {

@@ -268,6 +268,28 @@ TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
     }
 }
 
+// A constraint that never returns, in its body or after it, is stopped by
+// the test's time limit: an alert names the problem and the dialog stays
+// open with everything as typed.
+TEST_F(ChecksTest, ConstraintThatNeverReturnsIsStoppedAndRefused) {
+    fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
+    dialog->constraintTestSeconds = 0.05;
+    for (const char* script : {"while true do end", "if W:hcp() > 30 then return true end while true do end",
+                               "end while true do end local function rest()"}) {
+        MessageLog log;
+        dialog->constraintsBuffer.text(script);
+        EXPECT_FALSE(dialog->validate()) << script;
+        ASSERT_EQ(log.alerts.size(), 1u) << script;
+        EXPECT_EQ(log.alerts[0].text,
+                  "The constraints function ran for more than 0.05 seconds of CPU time and was stopped: "
+                  "it may never return.")
+            << script;
+        EXPECT_TRUE(log.questions.empty()) << script;
+        EXPECT_STREQ(dialog->dummyInput.value(), "98765.AK2.A98.AQ");
+        EXPECT_EQ(dialog->constraintsText(), script);
+    }
+}
+
 TEST(ConstraintTest, BestValueOverCompletions) {
     SingleDummyProblem p = fixtures::defaultProblem();
     const struct {

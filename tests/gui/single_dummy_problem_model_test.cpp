@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "analysis/lua_dealers.h"
+#include "analysis/monte_carlo_solver.h"
 #include "gui/cards_widget.h"
+#include "gui/panekit/message_boxes.h"
 #include "gui/panekit/wait_cursor.h"
 #include "gui/strain_markup.h"
 #include "hand_text.h"
@@ -217,6 +219,33 @@ TEST_F(ModelTest, WaitCursorStaysUntilTheLastNestedCalculationEnds) {
     WaitCursor::setCursor = saved;
     EXPECT_EQ(nesting.calculations, 3);
     EXPECT_EQ(log, (std::vector<std::string>{"wait", "calculated", "calculated", "calculated", "default"}));
+}
+
+// A constraint that stops answering in the middle of a calculation: the
+// calculation ends with what it has, the views show it, and the user is told
+// why instead of the program freezing or ending.
+TEST(ModelCalculation, ConstraintStoppedByItsTimeLimitKeepsTheSamples) {
+    struct StuckLuaFactory : CardsDealer::Factory {
+        CardsDealer* create(const SingleDummyProblem& p, std::mt19937_64& rng) override {
+            return new LuaCardsDealer(p, rng, "n = (n or 0) + 1 if n > 5 then while true do end end return true",
+                                      0.05);
+        }
+    };
+    SingleDummyProblem problem{hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0};
+    problem.playCard(card(kestrin::Clubs, kestrin::rankBitFromChar('4')));
+    MonteCarloSolver solver(&problem, std::make_shared<StuckLuaFactory>(), 1);
+    SingleDummyProblemModel model{&problem, &solver};
+    Watch watch(model);
+    std::vector<std::string> alerts;
+    const AlertHandler saved = setAlertHandler([&](const std::string& text) { alerts.push_back(text); });
+    EXPECT_NO_THROW(model.moreCalculation());
+    setAlertHandler(saved);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("0.05 seconds"), std::string::npos) << alerts[0];
+    EXPECT_EQ(solver.samples, 5u);
+    EXPECT_EQ(watch.log.calls, (std::vector<std::string>{"cards", "trick", "text"}));
+    EXPECT_EQ(model.problem, &problem);
+    EXPECT_EQ(problem.played.size(), 1u);
 }
 
 TEST_F(ModelTest, TrickShowsCardsOfTheTrickInProgressAndTheLastCompleteOne) {
