@@ -1,5 +1,6 @@
 // One constraint call per deal: the cost that a Lua-constrained dealer adds
-// to every try, for constraints from trivial to typical.
+// to every try, for constraints from trivial to typical; the "limited" rows
+// run under the time limit as the dealers do, restarted for every deal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "scripting/filter.h"
+#include "scripting/script_time_limit.h"
 
 namespace {
 
@@ -27,22 +29,29 @@ std::vector<kestrin::Hands> randomDeals() {
     return deals;
 }
 
-void filterPerDeal(benchmark::State& state, const char* body) {
+void runFilter(benchmark::State& state, const char* body, bool limited) {
     static const std::vector<kestrin::Hands> deals = randomDeals();
     lua_State* L = luaL_newstate();
+    if (limited) setTimeLimit(L, constraintRunSeconds);
     loadFilterScript(L, body);
     size_t index = 0;
     double accepted = 0;
     for (auto _ : state) {
+        if (limited) restartTimeLimit(L);
         accepted += callFilterOnHands(L, deals[index++ & (dealCount - 1)]);
     }
     state.counters["accepted"] = accepted / static_cast<double>(state.iterations());
     lua_close(L);
 }
 
+void filterPerDeal(benchmark::State& state, const char* body) { runFilter(state, body, false); }
+void limitedFilterPerDeal(benchmark::State& state, const char* body) { runFilter(state, body, true); }
+
 BENCHMARK_CAPTURE(filterPerDeal, constant, "return true");
+BENCHMARK_CAPTURE(limitedFilterPerDeal, constant, "return true");
 BENCHMARK_CAPTURE(filterPerDeal, opening, "return N:hcp() >= 12 and C.balanced(N)");
 BENCHMARK_CAPTURE(filterPerDeal, notrump, "return C.nt(N, 15, 17) and C.hcp(S) >= 8");
+BENCHMARK_CAPTURE(limitedFilterPerDeal, notrump, "return C.nt(N, 15, 17) and C.hcp(S) >= 8");
 BENCHMARK_CAPTURE(filterPerDeal, weighted,
                   "local s, h = S:shape() if s >= 5 or h >= 5 then return C.hcp(N, S) >= 0 and "
                   "0.5 end return C.points(N + S, 4, 3, 2, 1) >= 25");
