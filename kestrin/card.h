@@ -29,6 +29,7 @@ constexpr int handSize = 13;
 constexpr int nextPlayer(int p) { return (p + 1) & 3; }
 constexpr int partnerOf(int p) { return (p + 2) & 3; }
 constexpr int previousPlayer(int p) { return (p + 3) & 3; }
+constexpr bool sameSide(int a, int b) { return ((a ^ b) & 1) == 0; }
 
 // ---------------------------------------------------------------------------
 // Suit masks and rank bits

@@ -85,6 +85,8 @@ public:
         if (hands.hands[East] & c) return East;
         return West;
     }
+    // The player whose card wins the trick so far.
+    int trickWinner(const Trick& trick) const { return holderOf(trick.winningSuit, trick.best); }
 
     // ---- Solver operations -------------------------------------------------
     std::int8_t searchFromLead(std::int8_t target, int leader, CardSet* relevant);
@@ -130,6 +132,10 @@ public:
     // Last-trick rule on clubs alone.
     bool topCardWinsLastTrick(int player, std::uint16_t* relevantClubs) const;
 
+    // The group that last cut off when the leader led from this holding.
+    std::uint16_t rememberedGroup(int leader, int suit, std::uint16_t holding) const {
+        return bestGroup[leader][suit][holding];
+    }
     // Records the group that cut off at a lead, logged for clearBestGroups.
     void rememberBestGroup(int leader, int suit, std::uint16_t holding, std::uint16_t group) {
         bestGroup[leader][suit][holding] = group;

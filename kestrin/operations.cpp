@@ -5,22 +5,6 @@
 
 namespace kestrin {
 
-namespace {
-
-// The trick after the mover's card: a new trick at a trick start.
-Trick trickAfter(const Trick* trick, int inTrick, int trump, const Move& m) {
-    Trick next{};
-    if (inTrick == 0) {
-        next.open(m.suit, m.card);
-    } else {
-        next = *trick;
-        next.play(trump, m.suit, m.card);
-    }
-    return next;
-}
-
-}  // namespace
-
 bool DDSolver::canTake(std::int8_t target, int player, const Trick* trick) {
     return nullWindowSearch(target, player, trick) >= target;
 }
@@ -55,14 +39,14 @@ Move* DDSolver::tricksForMoves(int player, const Trick* trick, Move* first, Move
     Move* best = first;
     for (Move* m = first; m != last; ++m) {
         playCard(player, m->suit, m->card);
-        const Trick next = trickAfter(trick, inTrick, trump, *m);
+        const Trick next = trickAfter(trick, inTrick, trump, m->suit, m->card);
         if (inTrick < 3) {
             const int v = maxTricks((player + 1) & 3, &next, static_cast<std::int8_t>(guess));
             m->value = after - v;
             guess = v;
         } else {
-            const int w = holderOf(next.winningSuit, next.best);
-            if (((w ^ player) & 1) == 0) {
+            const int w = trickWinner(next);
+            if (sameSide(w, player)) {
                 const int v = maxTricks(w, &next, static_cast<std::int8_t>(after - guess));
                 m->value = v + 1;
                 guess = after - v;
@@ -96,14 +80,14 @@ Move* DDSolver::movesAgainstTarget(std::int8_t targetIn, int player, const Trick
     Move* best = first;
     for (Move* m = first; m != last; ++m) {
         playCard(player, m->suit, m->card);
-        const Trick next = trickAfter(trick, inTrick, trump, *m);
+        const Trick next = trickAfter(trick, inTrick, trump, m->suit, m->card);
         CardSet relevant = 0;
         if (inTrick < 3) {
             m->value = after - search(inTrick + 1, static_cast<std::int8_t>(theirs), (player + 1) & 3, &relevant,
                                       &next);
         } else {
-            const int w = holderOf(next.winningSuit, next.best);
-            if (((w ^ player) & 1) == 0)
+            const int w = trickWinner(next);
+            if (sameSide(w, player))
                 m->value = search(0, static_cast<std::int8_t>(target - 1), w, &relevant, &next) + 1;
             else
                 m->value = after - search(0, static_cast<std::int8_t>(theirs), w, &relevant, &next);

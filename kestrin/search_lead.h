@@ -6,20 +6,12 @@
 
 #include "kestrin/dd_solver.h"
 #include "kestrin/later_tricks.h"
-#include "kestrin/move_groups.h"
+#include "kestrin/move_ordering.h"
 #include "kestrin/quick_tricks.h"
-#include "kestrin/suit_tables.h"
 
 namespace kestrin {
 
 namespace search_detail {
-
-// Lead ordering: weight of partner's and leader's holdings, bonus for the
-// suit of the last cut-off, penalty for leading into a ruff.
-constexpr int partnerWeight = 5;
-constexpr int leaderWeight = 4;
-constexpr int cutOffSuitBonus = 250;
-constexpr int ruffPenalty = 500;
 
 inline CardSet normalForm(const PreparedHands& hands, CardSet cards) {
     CardSet n = 0;
@@ -88,65 +80,12 @@ std::int8_t DDSolver::searchLead(std::int8_t target, int leader, CardSet* releva
 
     const CardSet actual = remaining;
     remaining = N;
-    const int lho = (leader + 1) & 3, partner = (leader + 2) & 3, rho = (leader + 3) & 3;
-    std::uint16_t L[4], X[4], P[4], Y[4], Ns[4];
-    for (int s = 0; s < suitCount; ++s) {
-        Ns[s] = suitOf(N, s);
-        L[s] = Ns[s] & hands.suitOfHand(leader, s);
-        X[s] = Ns[s] & hands.suitOfHand(lho, s);
-        P[s] = Ns[s] & hands.suitOfHand(partner, s);
-        Y[s] = Ns[s] & hands.suitOfHand(rho, s);
-    }
+    std::uint16_t Ns[suitCount];
+    for (int s = 0; s < suitCount; ++s) Ns[s] = suitOf(N, s);
     const std::uint8_t cutSuit = table.bucket(bucket).bestSuit;
     const std::uint16_t cutGroup = table.bucket(bucket).bestGroup;
-
-    // Suits scored in the order trump, then cyclically; stable sort, best first.
-    struct Scored {
-        int score;
-        int suit;
-    };
-    Scored order[suitCount + 1];
-    int suits = 0;
-    const int firstSuit = Strain < 4 ? Strain : 0;
-    for (int i = 0; i < suitCount; ++i) {
-        const int s = (firstSuit + i) & 3;
-        if (!L[s]) continue;
-        int score = partnerWeight * (suitOrderWeight[P[s]] - opponentOrderWeight[Y[s]]) +
-                    leaderWeight * (suitOrderWeight[L[s]] - opponentOrderWeight[X[s]]) +
-                    hands.cashRecords(leader, s, Ns[s]).score;
-        if (s == cutSuit) score += cutOffSuitBonus;
-        if constexpr (Strain < 4) {
-            if (s == Strain) {
-                if (!X[Strain] && !Y[Strain]) score -= ruffPenalty;
-            } else {
-                if (!X[s] && X[Strain]) score -= ruffPenalty;
-                if (!Y[s] && Y[Strain]) score -= ruffPenalty;
-            }
-        }
-        int k = suits++;
-        while (k > 0 && order[k - 1].score < score) {
-            order[k] = order[k - 1];
-            --k;
-        }
-        order[k] = {score, s};
-    }
-
     SearchMove moves[maxMoves];
-    SearchMove* end = moves;
-    for (int i = 0; i < suits; ++i) {
-        const int s = order[i].suit;
-        std::uint16_t mine = L[s];
-        const std::uint16_t remembered = bestGroup[leader][s][Ns[s]] & mine;
-        if (remembered) {
-            *end++ = {lowestRank(remembered), remembered, static_cast<std::uint8_t>(s)};
-            mine &= static_cast<std::uint16_t>(~remembered);
-        }
-        if (!mine) continue;
-        SearchMove* first = end;
-        appendSuitMovesAt(static_cast<std::uint8_t>(s), &end, &mine, static_cast<std::uint16_t>(Ns[s] & ~L[s]));
-        // Highest group first, then the others from the lowest up.
-        std::rotate(first, end - 1, end);
-    }
+    SearchMove* end = ordering::leadMoves<Strain>(*this, leader, Ns, cutSuit, moves);
     if constexpr (Strain == 4) {
         if (cutSuit != TTBucket::noSuit && (cutGroup & Ns[cutSuit])) {
             for (SearchMove* m = moves; m != end; ++m)
@@ -167,7 +106,7 @@ std::int8_t DDSolver::searchLead(std::int8_t target, int leader, CardSet* releva
         Trick trick;
         trick.open(m->suit, m->card);
         playCard(leader, m->suit, m->card);
-        const std::int8_t v = searchSecond<Strain>(theirTarget, lho, &child, &trick);
+        const std::int8_t v = searchSecond<Strain>(theirTarget, nextPlayer(leader), &child, &trick);
         undoCard(leader, m->suit, m->card);
         if (v < theirTarget) {
             CardSet pattern = N;

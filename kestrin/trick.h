@@ -11,6 +11,9 @@ namespace kestrin {
 
 using PlayHistory = std::vector<Card>;
 
+// A following player's place in the trick.
+enum class Seat { Second, Third, Fourth };
+
 // Plain value: no constructor sets the fields; start from `Trick t{}`.
 struct Trick {
     std::uint16_t best;         // rank bit of the card winning so far
@@ -51,6 +54,19 @@ struct Trick {
     // one card, then n - 1 further players add theirs; n = 0 changes nothing.
     void fromLowestCards(int trump, const Hands& hands, CardSet mask, std::uint8_t n, int firstPlayer);
 };
+
+// The trick after a card: the card opens a new trick when none is in
+// progress (cardsInTrick 0; the trick is then not read).
+inline Trick trickAfter(const Trick* trick, int cardsInTrick, int trump, int suit, std::uint16_t rank) {
+    Trick next{};
+    if (cardsInTrick == 0) {
+        next.open(suit, rank);
+    } else {
+        next = *trick;
+        next.play(trump, suit, rank);
+    }
+    return next;
+}
 
 // Index of the last entry equal to card; -1 when absent.
 std::int8_t lastIndexOf(const PlayHistory& history, Card card);

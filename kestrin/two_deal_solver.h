@@ -71,22 +71,17 @@ private:
     template <int t> std::int8_t searchThird(std::int8_t target, int player, const kestrin::Trick* trick);
     template <int t> std::int8_t searchFourth(std::int8_t target, int player, const kestrin::Trick* trick);
 
-    template <int t, int position>
+    template <int t, kestrin::Seat Hand>
     std::int8_t searchFollow(std::int8_t target, int player, const kestrin::Trick* trick);
-    template <int t, int position>
+    template <int t, kestrin::Seat Hand>
     std::int8_t singleInTrick(kestrin::DDSolver& solver, std::int8_t target, int player,
                               const kestrin::Trick* trick);
-    template <int t> int northSouthLeads(int player, kestrin::SearchMove* moves) const;
     int eastWestLeads(int player, kestrin::SearchMove* moves) const;
-    template <int t, int position>
-    int northSouthFollows(int player, const kestrin::Trick& trick, kestrin::SearchMove* moves) const;
     int eastWestFollows(int player, const kestrin::Trick& trick, kestrin::SearchMove* moves) const;
 
     Bounds& bounds(int player);
     void play(int player, int suit, std::uint16_t rank);
     void undo(int player, int suit, std::uint16_t rank);
-    int holderOf(int suit, std::uint16_t rank) const;
-    kestrin::Trick trickAfter(int cardsInTrick, const kestrin::Trick* trick, const kestrin::Move& move) const;
 
     kestrin::DDSolver* first;
     kestrin::DDSolver* second;

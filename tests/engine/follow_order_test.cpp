@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "kestrin/search_trick.h"
+#include "kestrin/move_ordering.h"
 #include "hand_text.h"
 
 using namespace kestrin;
@@ -15,10 +15,10 @@ namespace {
 
 using testing_support::hand;
 
-template <search_detail::Seat Hand>
+template <Seat Hand>
 std::string orderOf(const DDSolver& solver, int h, const Trick& trick) {
     SearchMove moves[maxMoves];
-    const SearchMove* end = search_detail::trickMoves<NoTrump, Hand>(solver, h, trick, moves);
+    const SearchMove* end = ordering::followMoves<NoTrump, Hand>(solver, h, trick, moves);
     std::string out;
     for (const SearchMove* m = moves; m != end; ++m) out += rankChar(m->card);
     return out;
@@ -61,9 +61,9 @@ TEST(FollowOrder, CheapestCardThatHoldsTheTrickFirst) {
         }
         std::string got;
         switch (std::string(c.played).size()) {
-        case 1: got = orderOf<search_detail::Seat::Second>(*solver, h, trick); break;
-        case 2: got = orderOf<search_detail::Seat::Third>(*solver, h, trick); break;
-        default: got = orderOf<search_detail::Seat::Fourth>(*solver, h, trick); break;
+        case 1: got = orderOf<Seat::Second>(*solver, h, trick); break;
+        case 2: got = orderOf<Seat::Third>(*solver, h, trick); break;
+        default: got = orderOf<Seat::Fourth>(*solver, h, trick); break;
         }
         EXPECT_EQ(got, c.order) << c.name;
     }
