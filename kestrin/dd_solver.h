@@ -147,7 +147,8 @@ public:
     }
 
 private:
-    template <int Strain>
+    // The second and third hand's node (searchSecond, searchThird).
+    template <int Strain, Seat Hand>
     std::int8_t searchFollow(std::int8_t target, int player, CardSet* relevant, const Trick* trick);
     void clearBestGroups();
     // Entries of bestGroup (flat indices) written since it was last cleared:

@@ -16,46 +16,53 @@ std::int8_t DDSolver::searchInTrick(int inTrick, std::int8_t target, int player,
     }
 }
 
-// Second and third hand share their search; only the move order differs.
-#define KESTRIN_FOLLOW_NODE(NAME, SEAT, NEXT)                                                              \
-    template <int Strain>                                                                                  \
-    std::int8_t DDSolver::NAME(std::int8_t target, int h, CardSet* relevant, const Trick* trick) {         \
-        using namespace search_detail;                                                                     \
-        ++nodes;                                                                                           \
-        const int tl = (cardsLeft + 3) >> 2;                                                               \
-        if (target <= 0) return 0;                                                                         \
-        if (target > tl) return static_cast<std::int8_t>(tl);                                              \
-        SearchMove moves[maxMoves];                                                                        \
-        SearchMove* end = ordering::followMoves<Strain, SEAT>(*this, h, *trick, moves);                               \
-        const std::int8_t theirTarget = static_cast<std::int8_t>(tl + 1 - target);                         \
-        std::uint16_t narrow[4] = {fullSuit, fullSuit, fullSuit, fullSuit};                                \
-        int least = rankCount;                                                                             \
-        CardSet acc = 0;                                                                                   \
-        for (SearchMove* m = moves; m != end; ++m) {                                                       \
-            if (!(m->group & narrow[m->suit])) continue;                                                   \
-            CardSet child = 0;                                                                             \
-            Trick next = *trick;                                                                           \
-            next.play(Strain, m->suit, m->card);                                                           \
-            playCard(h, m->suit, m->card);                                                                 \
-            const std::int8_t v = NEXT<Strain>(theirTarget, (h + 1) & 3, &child, &next);                  \
-            undoCard(h, m->suit, m->card);                                                                 \
-            if (v < theirTarget) {                                                                         \
-                *relevant |= child;                                                                        \
-                return static_cast<std::int8_t>(tl - v);                                                   \
-            }                                                                                              \
-            const std::uint16_t word = suitOf(child, m->suit);                                             \
-            if (!(m->card & word)) narrow[m->suit] &= word;                                                \
-            least = std::min<int>(least, v);                                                               \
-            if (m->group & word) child |= suitSet(m->suit, ranksFrom(m->card));                            \
-            acc |= child;                                                                                  \
-        }                                                                                                  \
-        *relevant |= acc;                                                                                  \
-        return static_cast<std::int8_t>(tl - least);                                                       \
+// Second and third hand share their search; only the move order and the
+// next node differ.
+template <int Strain, Seat Hand>
+std::int8_t DDSolver::searchFollow(std::int8_t target, int h, CardSet* relevant, const Trick* trick) {
+    static_assert(Hand != Seat::Fourth, "the fourth hand completes the trick in searchFourth");
+    ++nodes;
+    const int tl = (cardsLeft + 3) >> 2;
+    if (target <= 0) return 0;
+    if (target > tl) return static_cast<std::int8_t>(tl);
+    SearchMove moves[maxMoves];
+    SearchMove* end = ordering::followMoves<Strain, Hand>(*this, h, *trick, moves);
+    const std::int8_t theirTarget = static_cast<std::int8_t>(tl + 1 - target);
+    std::uint16_t narrow[4] = {fullSuit, fullSuit, fullSuit, fullSuit};
+    int least = rankCount;
+    CardSet acc = 0;
+    for (SearchMove* m = moves; m != end; ++m) {
+        if (!(m->group & narrow[m->suit])) continue;
+        CardSet child = 0;
+        Trick next = *trick;
+        next.play(Strain, m->suit, m->card);
+        playCard(h, m->suit, m->card);
+        const std::int8_t v = Hand == Seat::Second ? searchThird<Strain>(theirTarget, nextPlayer(h), &child, &next)
+                                                   : searchFourth<Strain>(theirTarget, nextPlayer(h), &child, &next);
+        undoCard(h, m->suit, m->card);
+        if (v < theirTarget) {
+            *relevant |= child;
+            return static_cast<std::int8_t>(tl - v);
+        }
+        const std::uint16_t word = suitOf(child, m->suit);
+        if (!(m->card & word)) narrow[m->suit] &= word;
+        least = std::min<int>(least, v);
+        if (m->group & word) child |= suitSet(m->suit, ranksFrom(m->card));
+        acc |= child;
     }
+    *relevant |= acc;
+    return static_cast<std::int8_t>(tl - least);
+}
 
-KESTRIN_FOLLOW_NODE(searchSecond, Seat::Second, searchThird)
-KESTRIN_FOLLOW_NODE(searchThird, Seat::Third, searchFourth)
-#undef KESTRIN_FOLLOW_NODE
+template <int Strain>
+std::int8_t DDSolver::searchSecond(std::int8_t target, int h, CardSet* relevant, const Trick* trick) {
+    return searchFollow<Strain, Seat::Second>(target, h, relevant, trick);
+}
+
+template <int Strain>
+std::int8_t DDSolver::searchThird(std::int8_t target, int h, CardSet* relevant, const Trick* trick) {
+    return searchFollow<Strain, Seat::Third>(target, h, relevant, trick);
+}
 
 template <int Strain>
 std::int8_t DDSolver::searchFourth(std::int8_t target, int h, CardSet* relevant, const Trick* trick) {
