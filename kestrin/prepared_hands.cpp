@@ -110,16 +110,151 @@ int topSide(const HoldingSequence& q) {
     return static_cast<int>(q.key >> (holderBits * (q.count - 1))) & 1;
 }
 
+// The best a side has found so far at one end of its cashing: how many
+// tricks, and the ranks that count depends on.
+struct CashEnd {
+    int tricks;
+    std::uint16_t relevant;
+};
+// Both ends: the lead back in the leader's hand (the letter E of the
+// analysis) or in partner's hand (F; 0 when it cannot end there).
+struct CashEnds {
+    CashEnd leader, partner;
+};
+
+// The four players' cards of the holding, seen from the leader.
+struct LeaderView {
+    std::uint16_t leader, lho, partner, rho;
+    std::uint16_t opponents() const { return lho | rho; }
+};
+
 // A round won by the partner's card, then `tricks` more on the cards
 // `relevant`: the best count so far at one end of the cashing rises to it,
 // and an equal count keeps the smaller relevant mask.
-inline void takeRound(int tricks, std::uint16_t relevant, int* count, std::uint16_t* mask) {
-    if (tricks >= *count) {
-        *count = tricks + 1;
-        *mask = relevant;
-    } else if (tricks + 1 == *count) {
-        *mask = std::min(*mask, relevant);
+inline void takeRound(int tricks, std::uint16_t relevant, CashEnd* end) {
+    if (tricks >= end->tricks) {
+        end->tricks = tricks + 1;
+        end->relevant = relevant;
+    } else if (tricks + 1 == end->tricks) {
+        end->relevant = std::min(end->relevant, relevant);
     }
+}
+
+// One round of the suit: the leader leads `lead`, the left-hand opponent plays
+// `lhoCard`, the right-hand opponent `rhoCard` (its lowest), and partner
+// chooses among `partnerCards` (none when empty) the card that leaves the side
+// the most tricks, at each end separately. entryOf(player, holding) is the
+// analysis of a smaller holding.
+template <class EntryOf>
+CashEnds bestRound(const EntryOf& entryOf, std::uint16_t j, int leader, std::uint16_t lead, std::uint16_t lhoCard,
+                   std::uint16_t rhoCard, std::uint16_t partnerCards) {
+    CashEnds best{{0, 0}, {0, 0}};
+    std::uint16_t choices = partnerCards;
+    do {
+        const std::uint16_t p = lowestRank(choices);
+        choices ^= p;
+        const std::uint16_t rest = j & static_cast<std::uint16_t>(~(lead | p | lhoCard | rhoCard));
+        if (p < lead) {
+            // The lead wins the round: the leader leads again.
+            const CashAnalysisEntry& e = entryOf(leader, rest);
+            const std::uint16_t fromLead = (p | lhoCard | rhoCard) ? ranksFrom(lead) : 0;
+            if (e.tricksLeaderEnd >= best.leader.tricks) {
+                best.leader = {e.tricksLeaderEnd + 1, static_cast<std::uint16_t>(e.relevantLeaderEnd | fromLead)};
+            }
+            if (e.tricksPartnerEnd >= best.partner.tricks && e.tricksPartnerEnd != 0) {
+                best.partner = {e.tricksPartnerEnd + 1, static_cast<std::uint16_t>(e.relevantPartnerEnd | fromLead)};
+            }
+        } else {
+            // Partner's card wins: partner leads next, so the ends swap.
+            const CashAnalysisEntry& e = entryOf(partnerOf(leader), rest);
+            const std::uint16_t fromCard = ranksFrom(p);
+            if (e.tricksPartnerEnd != 0)
+                takeRound(e.tricksPartnerEnd, static_cast<std::uint16_t>(e.relevantPartnerEnd | fromCard), &best.leader);
+            takeRound(e.tricksLeaderEnd, static_cast<std::uint16_t>(e.relevantLeaderEnd | fromCard), &best.partner);
+        }
+    } while (choices);
+    return best;
+}
+
+// What the side is sure of after leading `lead`: the left-hand opponent plays
+// its worst card for the side (the smallest count; the ranks of every such
+// choice count). Partner may play under the lead only while the lead beats
+// both opponents' cards.
+template <class EntryOf>
+CashEnds afterLead(const EntryOf& entryOf, std::uint16_t j, int leader, const LeaderView& h, std::uint16_t lead) {
+    CashEnds sure{{noCount, 0}, {noCount, 0}};
+    const std::uint16_t rhoCard = lowestRank(h.rho);
+    std::uint16_t lhoCards = h.lho;
+    do {
+        const std::uint16_t x = lowestRank(lhoCards);
+        lhoCards ^= x;
+        const std::uint16_t shown = h.rho | x;
+        const std::uint16_t partnerCards =
+            lead > shown ? h.partner : static_cast<std::uint16_t>(h.partner & ranksAbove(highestRank(shown)));
+        const CashEnds round = bestRound(entryOf, j, leader, lead, x, rhoCard, partnerCards);
+        sure.leader.tricks = std::min(sure.leader.tricks, round.leader.tricks);
+        sure.leader.relevant |= round.leader.relevant;
+        sure.partner.tricks = std::min(sure.partner.tricks, round.partner.tricks);
+        sure.partner.relevant |= round.partner.relevant;
+    } while (lhoCards);
+    return sure;
+}
+
+// A better lead replaces the best so far; an equally good one keeps only the
+// ranks both depend on.
+inline void takeLead(const CashEnd& lead, CashEnd* best) {
+    if (best->tricks < lead.tricks)
+        *best = lead;
+    else if (best->tricks == lead.tricks)
+        best->relevant &= lead.relevant;
+}
+
+// Rounds: the longer hand's length, unless one of its cards is not needed for
+// the tricks (then the smaller holding's rounds and ranks stand).
+template <class EntryOf>
+void countRounds(const EntryOf& entryOf, std::uint16_t j, int leader, const LeaderView& h, CashAnalysisEntry* entry) {
+    const int E0 = entry->tricksLeaderEnd, F0 = entry->tricksPartnerEnd;
+    const int lenL = suitLength(h.leader), lenP = suitLength(h.partner);
+    const int longest = std::max(lenL, lenP);
+    const std::uint16_t longer = lenL >= lenP ? h.leader : h.partner;
+    entry->roundsLeaderEnd = static_cast<std::int8_t>(E0 <= 1 ? E0 : longest);
+    entry->roundsPartnerEnd = static_cast<std::int8_t>(F0 <= 1 ? F0 : longest);
+    if (entry->roundsLeaderEnd <= 1 && entry->roundsPartnerEnd <= 1) return;
+    for (std::uint16_t cards = longer; cards; cards &= cards - 1) {
+        const CashAnalysisEntry& e = entryOf(leader, j & ~lowestRank(cards));
+        if (e.tricksLeaderEnd == E0 && e.roundsLeaderEnd < entry->roundsLeaderEnd) {
+            entry->roundsLeaderEnd = e.roundsLeaderEnd;
+            entry->relevantLeaderEnd = e.relevantLeaderEnd;
+        }
+        if (e.tricksPartnerEnd == F0 && e.roundsPartnerEnd < entry->roundsPartnerEnd) {
+            entry->roundsPartnerEnd = e.roundsPartnerEnd;
+            entry->relevantPartnerEnd = e.relevantPartnerEnd;
+        }
+    }
+}
+
+// The cashing analysis of one leader and holding, from the analyses of the
+// smaller holdings: the best lead, then the rounds it takes. Zero when the
+// opponents hold the top card.
+template <class EntryOf>
+CashAnalysisEntry analyseLeader(const EntryOf& entryOf, std::uint16_t j, int leader, const std::uint16_t held[playerCount]) {
+    const LeaderView h{held[leader], held[nextPlayer(leader)], held[partnerOf(leader)], held[previousPlayer(leader)]};
+    CashAnalysisEntry entry{0, 0, 0, 0, 0, 0};
+    if ((h.leader | h.partner) < h.opponents()) return entry;
+    CashEnds best{{0, 0}, {0, 0}};
+    for (std::uint16_t leads = h.leader; leads; leads &= leads - 1) {
+        const std::uint16_t lead = lowestRank(leads);
+        if (h.opponents() > (lead | h.partner)) continue;  // an opponent beats lead and partner
+        const CashEnds sure = afterLead(entryOf, j, leader, h, lead);
+        takeLead(sure.leader, &best.leader);
+        takeLead(sure.partner, &best.partner);
+    }
+    entry.tricksLeaderEnd = static_cast<std::int8_t>(best.leader.tricks);
+    entry.relevantLeaderEnd = best.leader.relevant;
+    entry.tricksPartnerEnd = static_cast<std::int8_t>(best.partner.tricks);
+    entry.relevantPartnerEnd = best.partner.relevant;
+    countRounds(entryOf, j, leader, h, &entry);
+    return entry;
 }
 
 // The record of one leader follows from its analysis entry.
@@ -217,98 +352,10 @@ const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uin
         return finishCashRecords(suit, j, entries, withScratch);
     }
 
-    for (int v = 0; v < playerCount; ++v) {
-        CashAnalysisEntry entry{0, 0, 0, 0, 0, 0};
-        const std::uint16_t L = held[v], X = held[(v + 1) & 3], P = held[(v + 2) & 3],
-                            Y = held[(v + 3) & 3], O = X | Y;
-        const std::uint16_t mySide = L | P;
-        if (mySide < O) {  // the opponents hold the top card
-            scratch_[suit][j][v] = entry;
-            continue;
-        }
-        int E0 = 0, F0 = 0;
-        const std::uint16_t lowY = lowestRank(Y);
-        for (std::uint16_t leads = L; leads; leads &= leads - 1) {
-            const std::uint16_t l = lowestRank(leads);
-            if (O > (l | P)) continue;  // an opponent beats lead and partner
-            int minE = noCount, minF = noCount;
-            std::uint16_t accE = 0, accF = 0;
-            std::uint16_t xs = X;
-            do {
-                const std::uint16_t x = lowestRank(xs);
-                xs ^= x;
-                const std::uint16_t yx = Y | x;
-                std::uint16_t A = P;
-                if (!(l > yx)) A = P & ranksAbove(highestRank(yx));
-                int cntE = 0, cntF = 0;
-                std::uint16_t mE = 0, mF = 0;
-                std::uint16_t ps = A;
-                do {
-                    const std::uint16_t p = lowestRank(ps);
-                    ps ^= p;
-                    const std::uint16_t n = j & static_cast<std::uint16_t>(~(l | p | x | lowY));
-                    if (p < l) {
-                        const CashAnalysisEntry& e = scratch(v, suit, n);
-                        const std::uint16_t extra = (p | x | lowY) ? ranksFrom(l) : 0;
-                        if (e.tricksLeaderEnd >= cntE) {
-                            cntE = e.tricksLeaderEnd + 1;
-                            mE = e.relevantLeaderEnd | extra;
-                        }
-                        if (e.tricksPartnerEnd >= cntF && e.tricksPartnerEnd != 0) {
-                            cntF = e.tricksPartnerEnd + 1;
-                            mF = e.relevantPartnerEnd | extra;
-                        }
-                    } else {
-                        const CashAnalysisEntry& e = scratch((v + 2) & 3, suit, n);
-                        const std::uint16_t up = ranksFrom(p);
-                        if (e.tricksPartnerEnd != 0)
-                            takeRound(e.tricksPartnerEnd, e.relevantPartnerEnd | up, &cntE, &mE);
-                        takeRound(e.tricksLeaderEnd, e.relevantLeaderEnd | up, &cntF, &mF);
-                    }
-                } while (ps);
-                minE = std::min(minE, cntE);
-                accE |= mE;
-                minF = std::min(minF, cntF);
-                accF |= mF;
-            } while (xs);
-            if (E0 < minE) {
-                E0 = minE;
-                entry.relevantLeaderEnd = accE;
-            } else if (E0 == minE) {
-                entry.relevantLeaderEnd &= accE;
-            }
-            if (F0 < minF) {
-                F0 = minF;
-                entry.relevantPartnerEnd = accF;
-            } else if (F0 == minF) {
-                entry.relevantPartnerEnd &= accF;
-            }
-        }
-        entry.tricksLeaderEnd = static_cast<std::int8_t>(E0);
-        entry.tricksPartnerEnd = static_cast<std::int8_t>(F0);
-
-        // Rounds: the longer hand's length, unless one of its cards is not
-        // needed for the tricks (then the smaller holding's count stands).
-        const int lenL = suitLength(L), lenP = suitLength(P);
-        const int M = std::max(lenL, lenP);
-        const std::uint16_t H = lenL >= lenP ? L : P;
-        entry.roundsLeaderEnd = static_cast<std::int8_t>(E0 <= 1 ? E0 : M);
-        entry.roundsPartnerEnd = static_cast<std::int8_t>(F0 <= 1 ? F0 : M);
-        if (entry.roundsLeaderEnd > 1 || entry.roundsPartnerEnd > 1) {
-            for (std::uint16_t hs = H; hs; hs &= hs - 1) {
-                const CashAnalysisEntry& e = scratch(v, suit, j & ~lowestRank(hs));
-                if (e.tricksLeaderEnd == E0 && e.roundsLeaderEnd < entry.roundsLeaderEnd) {
-                    entry.roundsLeaderEnd = e.roundsLeaderEnd;
-                    entry.relevantLeaderEnd = e.relevantLeaderEnd;
-                }
-                if (e.tricksPartnerEnd == F0 && e.roundsPartnerEnd < entry.roundsPartnerEnd) {
-                    entry.roundsPartnerEnd = e.roundsPartnerEnd;
-                    entry.relevantPartnerEnd = e.relevantPartnerEnd;
-                }
-            }
-        }
-        scratch_[suit][j][v] = entry;
-    }
+    const auto entryOf = [this, suit](int leader, std::uint16_t holding) -> const CashAnalysisEntry& {
+        return scratch(leader, suit, holding);
+    };
+    for (int v = 0; v < playerCount; ++v) scratch_[suit][j][v] = analyseLeader(entryOf, j, v, held);
     if (j) {
         // The recursion above may have filled this slot with a smaller holding.
         const int side = topSide(q);
