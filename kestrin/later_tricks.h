@@ -23,7 +23,7 @@ namespace kestrin {
 // answers the target (tricksLeft - 1 or less for a failure, 1 for a success)
 // and sets *pattern to the cards it rests on.
 template <int Strain>
-inline int laterTricks(CardSet* pattern, int leader, const PreparedHands& hands, CardSet remaining,
+inline int laterTricks(CardSet* pattern, int leader, PreparedHands& hands, CardSet remaining,
                        std::uint64_t lengthKey, int target, int tricksLeft) {
     const CardSet ours = hands.sideCards[leader];
     const int lho = (leader + 1) & 3, partner = (leader + 2) & 3, rho = (leader + 3) & 3;

@@ -30,9 +30,9 @@ constexpr int ruffBonus = 100;
 // normal form at a one-deal lead, the cards as they are in the two-deal
 // search); cutSuit gets the bonus (TTBucket::noSuit for none).
 template <int Strain>
-SearchMove* leadMoves(const DDSolver& solver, int leader, const std::uint16_t holding[suitCount], int cutSuit,
+SearchMove* leadMoves(DDSolver& solver, int leader, const std::uint16_t holding[suitCount], int cutSuit,
                       SearchMove* out) {
-    const PreparedHands& hands = solver.hands;
+    PreparedHands& hands = solver.hands;
     const int lho = nextPlayer(leader), partner = partnerOf(leader), rho = previousPlayer(leader);
     std::uint16_t L[suitCount], X[suitCount], P[suitCount], Y[suitCount];
     for (int s = 0; s < suitCount; ++s) {

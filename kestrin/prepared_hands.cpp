@@ -29,10 +29,6 @@ constexpr int noCount = 14;
 //   bits 0-3 tricksLeaderEnd, 4-7 tricksPartnerEnd, 8-11 roundsLeaderEnd,
 //   12-15 roundsPartnerEnd, 16-19 cards covered by relevantLeaderEnd,
 //   20-23 cards covered by relevantPartnerEnd.
-struct CashCacheSlot {
-    std::uint32_t key;
-    std::uint64_t data;
-};
 constexpr int holderBits = 2;
 constexpr int cardCountShift = holderBits * rankCount;
 constexpr std::uint32_t cashKeyValid = std::uint32_t{1} << 31;
@@ -44,11 +40,6 @@ constexpr int entryBits = 6 * fieldBits;
 constexpr int cashCacheBits = 16;
 constexpr std::uint64_t goldenRatio64 = 0x9E3779B97F4A7C15ull;  // Fibonacci hashing
 
-CashCacheSlot& cashCacheSlot(std::uint32_t key) {
-    thread_local std::unique_ptr<CashCacheSlot[]> slots;
-    if (!slots) slots.reset(new CashCacheSlot[std::size_t{1} << cashCacheBits]());
-    return slots[(key * goldenRatio64) >> (64 - cashCacheBits)];
-}
 
 // The holder of any card of a suit, read from two masks: bit 0 of the seat
 // is set for East and West, bit 1 for South and West.
@@ -266,6 +257,17 @@ QuickTrickRecord recordOf(const CashAnalysisEntry& entry, int v) {
 
 }  // namespace
 
+CashAnalysisCache::CashAnalysisCache() : slots_(new Slot[std::size_t{1} << cashCacheBits]()) {}
+
+CashAnalysisCache& CashAnalysisCache::thisThread() {
+    thread_local CashAnalysisCache cache;
+    return cache;
+}
+
+CashAnalysisCache::Slot& CashAnalysisCache::slot(std::uint32_t key) {
+    return slots_[(key * goldenRatio64) >> (64 - cashCacheBits)];
+}
+
 PreparedHands::PreparedHands() = default;
 
 PreparedHands::PreparedHands(const PreparedHands& other) : hands(other.hands) {
@@ -316,7 +318,7 @@ std::uint16_t PreparedHands::roundLimited(int suit, std::uint16_t j, int k) cons
     return reach;
 }
 
-std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
+std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) {
     std::uint16_t held[playerCount];
     for (int p = 0; p < playerCount; ++p) held[p] = suitOfHand(p, suit);
     const SuitHolders holderOf(held);
@@ -335,11 +337,11 @@ std::uint16_t PreparedHands::fillNormalForm(int suit, std::uint16_t j) const {
 
 // Cashing analysis of holding j for all four leaders. Every holding it reads
 // has fewer cards, so the recursion through scratch() ends.
-const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uint16_t j, bool withScratch) const {
+const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uint16_t j, bool withScratch) {
     std::uint16_t held[4];
     for (int p = 0; p < playerCount; ++p) held[p] = j & suitOfHand(p, suit);
     const HoldingSequence q = sequenceOf(j, held);
-    CashCacheSlot* slot = &cashCacheSlot(q.key);
+    CashAnalysisCache::Slot* slot = &CashAnalysisCache::thisThread().slot(q.key);
     if (j && slot->key == q.key) {
         const int side = topSide(q);
         CashAnalysisEntry local[playerCount];
@@ -367,7 +369,7 @@ const PreparedHands::CashRow& PreparedHands::fillCashAnalysis(int suit, std::uin
 
 const PreparedHands::CashRow& PreparedHands::finishCashRecords(int suit, std::uint16_t j,
                                                                const CashAnalysisEntry* entries,
-                                                               bool scratchReady) const {
+                                                               bool scratchReady) {
     CashRow& row = cashRows_[suit][j];
     row.partnerEnds = 0;
     row.scratchReady = scratchReady;

@@ -6,11 +6,14 @@
 // the 4 x 8192 holdings, so they are filled lazily: prepare() only bumps a
 // generation number, and a holding's row is computed on its first read and
 // stamped with the generation. Preparing a deal therefore costs next to
-// nothing, and no table is ever cleared. Cashing rows missing from the
-// tables are looked up in a per-thread cache across deals before they are
+// nothing, and no table is ever cleared. Reading a row may write it, so the
+// readers of the tables are not const: a PreparedHands, like the solver that
+// holds it, belongs to one thread at a time. Cashing rows missing from the
+// tables are looked up in the thread's CashAnalysisCache before they are
 // computed.
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "kestrin/card.h"
@@ -34,6 +37,26 @@ struct CashAnalysisEntry {
     std::int8_t roundsPartnerEnd;
     std::int8_t tricksLeaderEnd;   // ending with the lead in the leader's hand
     std::int8_t tricksPartnerEnd;  // ending in partner's hand; 0 when impossible
+};
+
+// Cashing analyses kept across deals. An analysis depends only on which
+// player holds each card of the holding from the lowest up (see
+// prepared_hands.cpp), so one cache serves every deal; there is one per
+// thread, shared by every PreparedHands filled on that thread, because the
+// estimators build a new solver for every dealt deal.
+class CashAnalysisCache {
+public:
+    struct Slot {
+        std::uint32_t key;   // 0 = empty
+        std::uint64_t data;
+    };
+    // The calling thread's cache (1 MB, allocated on first use).
+    static CashAnalysisCache& thisThread();
+    Slot& slot(std::uint32_t key);
+
+private:
+    CashAnalysisCache();
+    std::unique_ptr<Slot[]> slots_;
 };
 
 class PreparedHands {
@@ -70,13 +93,13 @@ public:
     // Normal form of holding j of suit s: from the top down every card is
     // replaced by the highest card of the same player below the replacement
     // of the card above it. Positions with equal normal forms are equivalent.
-    std::uint16_t relativeRanks(int suit, std::uint16_t j) const {
+    std::uint16_t relativeRanks(int suit, std::uint16_t j) {
         const std::uint32_t row = normal_[suit][j];
         if ((row >> 16) != generation_) return fillNormalForm(suit, j);
         return static_cast<std::uint16_t>(row);
     }
     // What `leader`'s side cashes in suit s when only the cards j are left.
-    QuickTrickRecord cashRecords(int leader, int suit, std::uint16_t j) const {
+    QuickTrickRecord cashRecords(int leader, int suit, std::uint16_t j) {
         const CashRow* row = &cashRows_[suit][j];
         if (row->stamp != generation_) row = &fillCashAnalysis(suit, j);
         const unsigned counts = row->counts[leader], partners = row->counts[leader ^ 2];
@@ -95,7 +118,7 @@ private:
     void clearStamps();
     // Marks every row stale.
     void nextGeneration();
-    std::uint16_t fillNormalForm(int suit, std::uint16_t j) const;
+    std::uint16_t fillNormalForm(int suit, std::uint16_t j);
     // The records of the four leaders of one suit and holding, 16 bytes.
     struct CashRow {
         std::uint16_t relevant[4];
@@ -110,10 +133,10 @@ private:
 
     // Fills the row; the scratch only when asked or when analysed afresh
     // (a cache hit leaves it, as only a larger holding's analysis reads it).
-    const CashRow& fillCashAnalysis(int suit, std::uint16_t j, bool withScratch = false) const;
+    const CashRow& fillCashAnalysis(int suit, std::uint16_t j, bool withScratch = false);
     const CashRow& finishCashRecords(int suit, std::uint16_t j, const CashAnalysisEntry* entries,
-                                     bool scratchReady) const;
-    const CashAnalysisEntry& scratch(int leader, int suit, std::uint16_t j) const {
+                                     bool scratchReady);
+    const CashAnalysisEntry& scratch(int leader, int suit, std::uint16_t j) {
         const CashRow& row = cashRows_[suit][j];
         if (row.stamp != generation_ || !row.scratchReady) fillCashAnalysis(suit, j, true);
         return scratch_[suit][j][leader];
@@ -125,12 +148,12 @@ private:
     static constexpr std::uint32_t generationLimit = 0xffff;
     std::uint32_t generation_ = 1;
     // Per suit and holding: generation << 16 | normal form.
-    mutable std::uint32_t normal_[4][holdings] = {};
+    std::uint32_t normal_[4][holdings] = {};
     // Per suit and holding: the cashing records (see above).
-    mutable CashRow cashRows_[4][holdings] = {};
+    CashRow cashRows_[4][holdings] = {};
     // Scratch is written before it is read (see the row stamps), so it is
     // never cleared: most of its pages are never touched at all.
-    mutable CashAnalysisEntry scratch_[4][holdings][4];
+    CashAnalysisEntry scratch_[4][holdings][4];
 };
 
 std::istream& operator>>(std::istream& in, PreparedHands& hands);

@@ -13,7 +13,7 @@ namespace detail {
 inline int cardsIn(std::uint16_t mask) { return suitCountTable[mask]; }
 
 // One cashing step of suit s from *hand with *rounds left.
-inline int cashSuit(const PreparedHands& hands, int s, std::uint16_t cards, int* hand, int* rounds,
+inline int cashSuit(PreparedHands& hands, int s, std::uint16_t cards, int* hand, int* rounds,
                     CardSet* pattern) {
     QuickTrickRecord rec = hands.cashRecords(*hand, s, cards);
     if (*rounds < rec.rounds) rec = hands.cashRecords(*hand, s, hands.roundLimited(s, cards, *rounds));
@@ -25,7 +25,7 @@ inline int cashSuit(const PreparedHands& hands, int s, std::uint16_t cards, int*
 }  // namespace detail
 
 // Clubs, diamonds, hearts, spades cashed in turn from the leader.
-inline std::int8_t quickTricksNoTrump(CardSet* pattern, int leader, const PreparedHands& hands,
+inline std::int8_t quickTricksNoTrump(CardSet* pattern, int leader, PreparedHands& hands,
                                       CardSet remaining, int roundLimit, int goal = rankCount + 1) {
     int hand = leader, rounds = roundLimit, tricks = 0;
     *pattern = 0;
@@ -37,7 +37,7 @@ inline std::int8_t quickTricksNoTrump(CardSet* pattern, int leader, const Prepar
 // Trumps first, then the next suits cyclically; side suits are cut to the
 // rounds a ruffing opponent (one with trumps left after ours) can follow.
 template <int Trump>
-std::int8_t quickTricks(CardSet* pattern, int leader, const PreparedHands& hands, CardSet remaining,
+std::int8_t quickTricks(CardSet* pattern, int leader, PreparedHands& hands, CardSet remaining,
                         int roundLimit, int goal = rankCount + 1) {
     *pattern = 0;
     const std::uint16_t trumps = suitOf(remaining, Trump);

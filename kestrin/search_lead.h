@@ -13,13 +13,13 @@ namespace kestrin {
 
 namespace search_detail {
 
-inline CardSet normalForm(const PreparedHands& hands, CardSet cards) {
+inline CardSet normalForm(PreparedHands& hands, CardSet cards) {
     CardSet n = 0;
     for (int s = 0; s < suitCount; ++s) n |= suitSet(s, hands.relativeRanks(s, suitOf(cards, s)));
     return n;
 }
 template <int Strain>
-inline std::int8_t quickTricksFor(CardSet* pattern, int leader, const PreparedHands& hands, CardSet remaining,
+inline std::int8_t quickTricksFor(CardSet* pattern, int leader, PreparedHands& hands, CardSet remaining,
                                   int limit, int goal) {
     if constexpr (Strain < 4)
         return quickTricks<Strain>(pattern, leader, hands, remaining, limit, goal);

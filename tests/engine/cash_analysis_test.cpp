@@ -225,7 +225,7 @@ TEST(CashAnalysis, CopiesAnswerForTheCopiedDeal) {
         }
     *assigned = *source;
     const auto constructed = std::make_unique<PreparedHands>(*source);
-    for (const PreparedHands* copy : {assigned.get(), constructed.get()}) {
+    for (PreparedHands* copy : {assigned.get(), constructed.get()}) {
         for (int p = 0; p < 4; ++p) EXPECT_EQ(copy->hands[p], source->hands[p]);
         for (int p = 0; p < 4; ++p) EXPECT_EQ(copy->sideCards[p], source->sideCards[p]);
         for (int s = 0; s < 4; ++s) {

@@ -3,7 +3,7 @@
 // draw the strain.
 #include "kestrin/later_tricks.h"
 
-inline int laterTricksByStrain(int strain, kestrin::CardSet* pattern, int leader, const kestrin::PreparedHands& h,
+inline int laterTricksByStrain(int strain, kestrin::CardSet* pattern, int leader, kestrin::PreparedHands& h,
                                kestrin::CardSet remaining, std::uint64_t key, int target, int tricksLeft) {
     using namespace kestrin;
     switch (strain) {
