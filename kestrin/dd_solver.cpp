@@ -4,8 +4,11 @@
 
 namespace kestrin {
 
-// Defined here, not defaulted in the class, so that `new DDSolver()` does not
-// zero the whole object (the lazily filled tables need no clearing).
+// The in-class initialisers zero bestGroup and the prepared tables' row
+// stamps (about 900 KB): clearBestGroups clears only the entries it logged,
+// and a row is valid when its stamp equals the generation, so both must
+// start at zero. That costs about 12 microseconds a solver, a thousandth of
+// solving one full deal.
 DDSolver::DDSolver() = default;
 DDSolver::~DDSolver() = default;
 

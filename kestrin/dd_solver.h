@@ -31,9 +31,6 @@ public:
     std::uint64_t suitLengthKey = 0;         // remaining cards per player and suit, 4 bits each
     std::int8_t cardsLeft = 0;
     int trump = trumpUnset;                  // 0-3 a suit, 4 no trump, 5 unset
-    // By player on lead, suit and that suit's remaining cards in normal form:
-    // the group that last cut off there; 0 = none.
-    std::uint16_t bestGroup[playerCount][suitCount][PreparedHands::holdings] = {};
     double weight = 1.0;
     // Search nodes entered since construction: a signature of the search
     // that changes only when the search itself changes.
@@ -147,6 +144,10 @@ public:
     }
 
 private:
+    // By player on lead, suit and that suit's remaining cards in normal form:
+    // the group that last cut off there; 0 = none. Written only through
+    // rememberBestGroup, which logs the entry for clearBestGroups.
+    std::uint16_t bestGroup[playerCount][suitCount][PreparedHands::holdings] = {};
     // The second and third hand's node (searchSecond, searchThird).
     template <int Strain, Seat Hand>
     std::int8_t searchFollow(std::int8_t target, int player, CardSet* relevant, const Trick* trick);

@@ -1,6 +1,7 @@
 #include "kestrin/transposition_table.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "kestrin/suit_tables.h"
@@ -29,11 +30,18 @@ int classOf(std::uint32_t capacity) {
     return c;
 }
 
-// Where TTPackedEntry keeps the bounds (see there).
+// Where TTPackedEntry keeps the bounds (see there): four bits each, which
+// holds every trick count of a deal.
 constexpr int lowLowShift = 13, lowHighShift = 29 - 3;
 constexpr int upLowShift = 45, upHighShift = 61 - 3;
+constexpr int largestPackedBound = 15;
+static_assert(handSize <= largestPackedBound, "a bound of a full deal fits the four spare bits");
+static_assert((fullPack >> lowLowShift & 7) == 0 && (fullPack >> (lowHighShift + 3) & 1) == 0 &&
+                  (fullPack >> upLowShift & 7) == 0 && (fullPack >> (upHighShift + 3) & 1) == 0,
+              "the bounds live in bits that no card uses");
 
 inline CardSet packBounds(std::int8_t lower, std::int8_t upper) {
+    assert(lower >= 0 && lower <= largestPackedBound && upper >= 0 && upper <= largestPackedBound);
     const auto lo = static_cast<CardSet>(static_cast<std::uint8_t>(lower));
     const auto up = static_cast<CardSet>(static_cast<std::uint8_t>(upper));
     return (lo & 7) << lowLowShift | (lo & 8) << lowHighShift | (up & 7) << upLowShift |

@@ -407,7 +407,7 @@ TEST(SolverConstruction, StartsEmptyOrFilledByADealer) {
     EXPECT_EQ(empty->cardsLeft, 0);
     EXPECT_EQ(empty->suitLengthKey, 0u);
     EXPECT_EQ(empty->weight, 1.0);
-    EXPECT_EQ(empty->bestGroup[3][3][8191], 0);
+    EXPECT_EQ(empty->rememberedGroup(3, 3, 8191), 0);
     EXPECT_EQ(empty->maxTricks(North, nullptr), 0);  // nothing dealt: no tricks, no search
 
     FakeDealer dealer;
@@ -502,7 +502,8 @@ TEST_F(SolverState, RememberedGroupNotHeldIsIgnored) {
     fresh->hands = solver->hands;
     fresh->setTrump(NoTrump);
     for (int s = 0; s < 4; ++s)
-        for (int j = 0; j < PreparedHands::holdings; ++j) fresh->bestGroup[West][s][j] = 0x1000;
+        for (int j = 0; j < PreparedHands::holdings; ++j)
+            fresh->rememberBestGroup(West, s, static_cast<std::uint16_t>(j), 0x1000);
     EXPECT_EQ(fresh->maxTricks(West, nullptr), expected);
     EXPECT_EQ(fresh->remaining, fullPack);
 }
@@ -512,9 +513,10 @@ TEST_F(SolverState, RememberedGroupNotHeldIsIgnored) {
 namespace {
 int rememberedGroups(const DDSolver& solver) {
     int n = 0;
-    for (const auto& leader : solver.bestGroup)
-        for (const auto& suit : leader)
-            for (std::uint16_t g : suit) n += g != 0;
+    for (int leader = 0; leader < playerCount; ++leader)
+        for (int s = 0; s < suitCount; ++s)
+            for (int j = 0; j < PreparedHands::holdings; ++j)
+                n += solver.rememberedGroup(leader, s, static_cast<std::uint16_t>(j)) != 0;
     return n;
 }
 }  // namespace
