@@ -6,8 +6,6 @@
 #include "kestrin/dd_solver.h"
 
 namespace {
-constexpr int kDummy = 0;
-constexpr int kDeclarer = 2;
 constexpr int kThirdDivisor = 3;
 }  // namespace
 
@@ -25,8 +23,8 @@ std::int8_t historyQuickCards(const SingleDummyProblem& problem, std::int8_t qui
 
 void CardsDealer::applyModifier(kestrin::DDSolver& solver, const Modifier& modifier) {
     kestrin::Hands& deal = solver.hands.hands;
-    deal[kDummy] = problem->hands[kDummy];
-    deal[kDeclarer] = problem->hands[kDeclarer];
+    deal[dummySeat] = problem->hands[dummySeat];
+    deal[declarerSeat] = problem->hands[declarerSeat];
     if (!modifier) throw std::bad_function_call();
     modifier(deal, *this);
 }

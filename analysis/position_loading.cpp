@@ -4,13 +4,6 @@
 
 using kestrin::CardSet;
 
-namespace {
-constexpr int kDummy = 0;
-constexpr int kEast = 1;
-constexpr int kDeclarer = 2;
-constexpr int kWest = 3;
-}  // namespace
-
 void SingleDummyProblem::loadFrom(kestrin::DDSolver& solver, int from) const {
     solver.trump = trump;
     kestrin::Hands& deal = solver.hands.hands;
@@ -36,17 +29,17 @@ void SingleDummyProblem::loadPositionAt(kestrin::DDSolver& solver, std::int8_t k
 
 void SingleDummyProblem::dealInto(kestrin::DDSolver& solver, std::mt19937_64& rng) const {
     kestrin::Hands& deal = solver.hands.hands;
-    deal[kDummy] = hands[kDummy];
-    deal[kDeclarer] = hands[kDeclarer];
-    dealHidden(deal[kWest], deal[kEast], rng);
+    deal[dummySeat] = hands[dummySeat];
+    deal[declarerSeat] = hands[declarerSeat];
+    dealHidden(deal[kestrin::West], deal[kestrin::East], rng);
     loadPosition(solver);
 }
 
 void SingleDummyProblem::dealIntoAt(kestrin::DDSolver& solver, std::mt19937_64& rng, std::int8_t k) const {
     kestrin::Hands& deal = solver.hands.hands;
-    deal[kDummy] = hands[kDummy];
-    deal[kDeclarer] = hands[kDeclarer];
-    dealHidden(deal[kWest], deal[kEast], rng);
+    deal[dummySeat] = hands[dummySeat];
+    deal[declarerSeat] = hands[declarerSeat];
+    dealHidden(deal[kestrin::West], deal[kestrin::East], rng);
     loadPositionAt(solver, k);
 }
 
@@ -54,6 +47,6 @@ void SingleDummyProblem::dealFromHands(kestrin::DDSolver& solver, const kestrin:
                                        std::mt19937_64& rng) const {
     kestrin::Hands& deal = solver.hands.hands;
     deal = given;
-    swapRandomCards(deal[kWest], deal[kEast], rng);
+    swapRandomCards(deal[kestrin::West], deal[kestrin::East], rng);
     loadPosition(solver);
 }

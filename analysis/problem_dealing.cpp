@@ -8,12 +8,6 @@ using kestrin::CardSet;
 
 namespace {
 
-constexpr int kDummy = 0;
-constexpr int kEast = 1;
-constexpr int kDeclarer = 2;
-constexpr int kWest = 3;
-constexpr int kFullHand = 13;
-
 // Adds k random cards of from to *out; k <= 0 still draws once, as an empty
 // choice does, so the engine advances alike on every call.
 void addRandomCards(CardSet* out, CardSet from, std::mt19937_64& rng, int k) {
@@ -28,17 +22,17 @@ void addRandomCards(CardSet* out, CardSet from, std::mt19937_64& rng, int k) {
 
 void SingleDummyProblem::dealHidden(CardSet& west, CardSet& east, std::mt19937_64& rng) const {
     const CardSet unknown = currentUnknown();
-    CardSet w = hands[kWest];
-    addRandomCards(&w, unknown, rng, need(kWest));
+    CardSet w = hands[kestrin::West];
+    addRandomCards(&w, unknown, rng, need(kestrin::West));
     west = w;
     // East takes every unknown card West did not get.
-    east = (hands[kEast] | (need(kEast) > 0 ? unknown : 0)) & ~w;
+    east = (hands[kestrin::East] | (need(kestrin::East) > 0 ? unknown : 0)) & ~w;
 }
 
 void SingleDummyProblem::dealHands(kestrin::Hands& out, std::mt19937_64& rng) const {
-    out[kDummy] = hands[kDummy];
-    out[kDeclarer] = hands[kDeclarer];
-    dealHidden(out[kWest], out[kEast], rng);
+    out[dummySeat] = hands[dummySeat];
+    out[declarerSeat] = hands[declarerSeat];
+    dealHidden(out[kestrin::West], out[kestrin::East], rng);
 }
 
 CardSet SingleDummyProblem::dealSeat(int seat, std::mt19937_64& rng) const {
@@ -66,15 +60,15 @@ void SingleDummyProblem::returnPlayedCards(kestrin::Hands& out, int first, int e
 }
 
 void SingleDummyProblem::randomize(std::mt19937_64& rng, int k) {
-    hands[kDeclarer] = 0;
-    kestrin::randomSubset(&hands[kDeclarer], kestrin::fullPack, rng, static_cast<std::int8_t>(k),
+    hands[declarerSeat] = 0;
+    kestrin::randomSubset(&hands[declarerSeat], kestrin::fullPack, rng, static_cast<std::int8_t>(k),
                           kestrin::packSize);
-    hands[kDummy] = 0;
-    kestrin::randomSubset(&hands[kDummy], kestrin::complementOf(hands[kDeclarer]), rng,
+    hands[dummySeat] = 0;
+    kestrin::randomSubset(&hands[dummySeat], kestrin::complementOf(hands[declarerSeat]), rng,
                           static_cast<std::int8_t>(k), static_cast<std::int8_t>(kestrin::packSize - k));
-    const CardSet rest = kestrin::complementOf(hands[kDeclarer] | hands[kDummy]);
-    if (k == kFullHand) {
-        leaders[0] = kWest;
+    const CardSet rest = kestrin::complementOf(hands[declarerSeat] | hands[dummySeat]);
+    if (k == kestrin::handSize) {
+        leaders[0] = kestrin::West;
         unknownCards[0] = rest;
         return;
     }

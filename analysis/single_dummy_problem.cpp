@@ -10,11 +10,7 @@ using kestrin::CardSet;
 
 namespace {
 
-constexpr int kDummy = 0;
-constexpr int kDeclarer = 2;
-constexpr int kWest = 3;
-constexpr int kEast = 1;
-constexpr int kDefaultLeader = kWest;
+constexpr int kDefaultLeader = kestrin::West;
 
 bool isHidden(int seat) { return (seat & 1) != 0; }
 
@@ -44,8 +40,8 @@ std::int8_t SingleDummyProblem::cardsCount(int seat) const {
     // Every hand starts with as many cards as declarer's.
     const int c = cardsInTrick();
     const int leader = currentLeader();
-    int count = kestrin::cardCount(hands[kDeclarer]);
-    if (((kDeclarer - leader) & 3) < c) ++count;
+    int count = kestrin::cardCount(hands[declarerSeat]);
+    if (((declarerSeat - leader) & 3) < c) ++count;
     if (((seat - leader) & 3) < c) --count;
     return static_cast<std::int8_t>(count);
 }
@@ -124,11 +120,11 @@ void SingleDummyProblem::playCard(std::uint32_t packed) {
 
     if (isHidden(seat)) {
         // A defender whose known cards fill its hand leaves the rest to the other.
-        if (kestrin::cardCount(hands[kWest]) == cardsCount(kWest)) {
-            hands[kEast] |= unknownCards.back();
+        if (kestrin::cardCount(hands[kestrin::West]) == cardsCount(kestrin::West)) {
+            hands[kestrin::East] |= unknownCards.back();
             unknownCards.back() = 0;
-        } else if (kestrin::cardCount(hands[kEast]) == cardsCount(kEast)) {
-            hands[kWest] |= unknownCards.back();
+        } else if (kestrin::cardCount(hands[kestrin::East]) == cardsCount(kestrin::East)) {
+            hands[kestrin::West] |= unknownCards.back();
             unknownCards.back() = 0;
         }
     }
@@ -144,8 +140,8 @@ void SingleDummyProblem::takeBackLastCard() {
         unknownCards.pop_back();
         // Takes back the card itself if it was unknown, the cards moved on a
         // show-out and those assigned when a hand became complete.
-        hands[kEast] &= ~currentUnknown();
-        hands[kWest] &= ~currentUnknown();
+        hands[kestrin::East] &= ~currentUnknown();
+        hands[kestrin::West] &= ~currentUnknown();
     }
 }
 
@@ -188,8 +184,8 @@ void SingleDummyProblem::deduceUnknownCards() {
 
 void SingleDummyProblem::clearPlay() {
     played.clear();
-    hands[kEast] = 0;
-    hands[kWest] = 0;
+    hands[kestrin::East] = 0;
+    hands[kestrin::West] = 0;
     tricksTaken = 0;
     leaders.resize(1);
     unknownCards.resize(1);
@@ -198,13 +194,13 @@ void SingleDummyProblem::clearPlay() {
 std::ostream& SingleDummyProblem::dump(std::ostream& out, const SingleDummyProblem& problem) {
     const CardSet* hands = problem.hands;
     out << kestrin::strainChar(problem.trump) << "     ";
-    kestrin::writeHand(out, hands[kDummy]) << " taken: " << static_cast<int>(problem.tricksTaken) << '\n';
-    if (hands[kWest] != 0 || hands[kEast] != 0) {
-        kestrin::writeHand(out, hands[kWest]) << "   ";
-        kestrin::writeHand(out, hands[kEast]) << '\n';
+    kestrin::writeHand(out, hands[dummySeat]) << " taken: " << static_cast<int>(problem.tricksTaken) << '\n';
+    if (hands[kestrin::West] != 0 || hands[kestrin::East] != 0) {
+        kestrin::writeHand(out, hands[kestrin::West]) << "   ";
+        kestrin::writeHand(out, hands[kestrin::East]) << '\n';
     }
     out << "      ";
-    kestrin::writeHand(out, hands[kDeclarer]) << '\n';
+    kestrin::writeHand(out, hands[declarerSeat]) << '\n';
     out << "rest: ";
     kestrin::writeHand(out, problem.currentUnknown()) << '\n';
     return kestrin::printPlayHistory(out, problem.played);

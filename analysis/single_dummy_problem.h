@@ -14,6 +14,11 @@ namespace kestrin {
 class DDSolver;
 }
 
+// Seats by role, in the engine's seat numbers; the defenders are kestrin::East
+// and kestrin::West.
+constexpr int dummySeat = kestrin::North;
+constexpr int declarerSeat = kestrin::South;
+
 class SingleDummyProblem {
 public:
     // Stack of unknown-card sets; the top is the current set of cards that lie
