@@ -16,10 +16,6 @@ DealSolver dealtSolver(CardsDealer& dealer, DealSolver reused) {
 
 void destroyDealSolver(DDSolver* solver) { delete solver; }
 
-std::int8_t contractTarget(const SingleDummyProblem& problem) {
-    return static_cast<std::int8_t>(7 + problem.level - problem.tricksTaken);
-}
-
 // ---------------------------------------------------------------------------
 // Evaluation methods
 
@@ -45,14 +41,14 @@ std::string DualSolverSD::TricksTakenEvalMethod::name() const { return "tricks-b
 
 Move* DualSolverSD::WinLoseEvalMethod::evaluateMoves(const SingleDummyProblem& problem, DDSolver& solver,
                                                      const Trick& trick, int hand, RootMoveList& moves) const {
-    return solver.winLoseForMoves(contractTarget(problem), hand, &trick, moves.begin(), moves.end);
+    return solver.winLoseForMoves(problem.tricksNeeded(), hand, &trick, moves.begin(), moves.end);
 }
 
 void DualSolverSD::WinLoseEvalMethod::evaluateMovesOnPair(const SingleDummyProblem& problem, DDSolver& first,
                                                           DDSolver& second, const Trick& trick, int hand,
                                                           RootMoveList& moves) const {
     TwoDealSolver pair(&first, &second);
-    pair.winLoseForMoves(contractTarget(problem), hand, &trick, moves.begin(), moves.end);
+    pair.winLoseForMoves(problem.tricksNeeded(), hand, &trick, moves.begin(), moves.end);
 }
 
 std::string DualSolverSD::WinLoseEvalMethod::name() const { return "win-lose"; }

@@ -105,6 +105,3 @@ public:
                              kestrin::RootMoveList& moves) const override;
     std::string name() const override;
 };
-
-// Tricks declarer's side still needs: contract level + 6 less the tricks won.
-std::int8_t contractTarget(const SingleDummyProblem& problem);

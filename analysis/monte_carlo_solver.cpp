@@ -4,11 +4,6 @@
 
 #include "kestrin/dd_solver.h"
 
-namespace {
-// Tricks declarer's side needs in all: the level (stored minus one) plus this.
-constexpr int kBookPlusOne = 7;
-}  // namespace
-
 std::string MonteCarloSolver::name() const { return "Monte Carlo"; }
 
 std::string MonteCarloSolver::fullName() const {
@@ -22,7 +17,7 @@ kestrin::Move* MonteCarloSolver::tricksValue(const SingleDummyProblem&, kestrin:
 
 kestrin::Move* MonteCarloSolver::winLoseValue(const SingleDummyProblem& problem, kestrin::DDSolver& solver,
                                               const kestrin::Trick& trick, int hand, RootMoveList& moves) {
-    const auto target = static_cast<std::int8_t>(kBookPlusOne + problem.level - problem.tricksTaken);
+    const std::int8_t target = problem.tricksNeeded();
     if (target <= 0) {
         // Already made: every card keeps the contract.
         for (kestrin::Move* m = moves.moves; m != moves.end; ++m) m->value = 1;

@@ -21,6 +21,9 @@ constexpr int declarerSeat = kestrin::South;
 
 class SingleDummyProblem {
 public:
+    // The book and one: a contract at level 1 needs seven tricks.
+    static constexpr int bookPlusOne = 7;
+
     // Stack of unknown-card sets; the top is the current set of cards that lie
     // in one of the hidden hands, not settled in which. One entry more for every
     // card a hidden seat has played. Never empty.
@@ -46,6 +49,10 @@ public:
     // Seat that played card i of the history.
     int seatOfCard(int i) const { return (leaders[i >> 2] + i) & 3; }
     kestrin::CardSet currentUnknown() const { return unknownCards.back(); }
+    // Tricks declarer's side still needs: the book of six plus the contract
+    // level (stored minus one, hence seven) less the tricks taken. 8-bit as
+    // the problem stores its counts: 0 or negative once the contract is made.
+    std::int8_t tricksNeeded() const { return static_cast<std::int8_t>(bookPlusOne + level - tricksTaken); }
 
     // Card of the seat in the current trick, packed; 0 when it has not played.
     std::uint32_t cardPlayedBy(int seat) const;

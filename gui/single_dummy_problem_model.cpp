@@ -19,8 +19,6 @@ constexpr int blackCaption = 56;  // FL_BLACK
 constexpr int rowsPerHand = 4;
 constexpr unsigned oneSecond = 1000;
 constexpr unsigned fiveSeconds = 5000;
-// Tricks declarer's side needs beyond the level: the book.
-constexpr int bookTricks = 6;
 
 bool isRedSuit(int suit) { return suit == 1 || suit == 2; }
 
@@ -123,8 +121,7 @@ std::string SingleDummyProblemModel::text() const {
     s += " @Cffe7ba;";
     s += std::to_string(p.tricksTaken);
     s += "@n;, @Cffe7ba;";
-    // 8-bit arithmetic as the problem stores it: negative once made.
-    s += std::to_string(std::int8_t(bookTricks + 1 + p.level - p.tricksTaken));
+    s += std::to_string(p.tricksNeeded());
     s += "@n;/@Cffe7ba;";
     s += std::to_string((kestrin::cardCount(p.cardsInPlay()) + 3) / 4);
     s += "@n;\n\n";

@@ -25,7 +25,7 @@ kestrin::RootMoveList exactValues(const SingleDummyProblem& problem, bool winLos
     kestrin::RootMoveList moves;
     buildRootMoves(*solver, trick, problem.seatOnPlay(), moves);
     if (winLose)
-        solver->winLoseForMoves(contractTarget(problem), problem.seatOnPlay(), &trick, moves.begin(), moves.end);
+        solver->winLoseForMoves(problem.tricksNeeded(), problem.seatOnPlay(), &trick, moves.begin(), moves.end);
     else
         solver->tricksForMoves(problem.seatOnPlay(), &trick, moves.begin(), moves.end);
     return moves;
