@@ -14,24 +14,12 @@ namespace {
 // Seat orders clockwise from each player.
 const char* const clockwiseFrom[playerCount] = {"NESW", "ESWN", "SWNE", "WNES"};
 
-// Rows of a diagram, top to bottom.
-constexpr int diagramSuitOrder[suitCount] = {Spades, Hearts, Diamonds, Clubs};
-
 const char* const unknownSuitMessage = "unknown card suit";
 const char* const unevenDealMessage =
     "not an distribiution where each player has as muny cards as others";
 
 // A LIN deal of this many cards leaves the fourth hand to the rest of the pack.
 constexpr int threeHandsOfCards = 3 * handSize;
-
-void readWord(std::istream& in, std::string& word) {
-    if (!(in >> word)) throw unexpected_end();
-}
-
-// A one-character word that cannot stand for a holding marks the suit.
-bool isMarkerWord(const std::string& word) {
-    return word.size() == 1 && !isRankChar(word[0]) && word[0] != '-' && word[0] != '=';
-}
 
 // Player at a place of a seat order; the order is the caller's to get right,
 // the mask only keeps a wrong letter from indexing outside the record.
@@ -111,20 +99,20 @@ std::istream& Hands::readDiagram(std::istream& in, bool complete, bool skipJunk)
     bool markers = false;
     std::string word;
     for (int row = 0; row < suitCount; ++row) {
-        const int suit = diagramSuitOrder[row];
-        readWord(in, word);
+        const int suit = writtenSuitOrder[row];
+        readPlainWord(in, word);
         if (row == 0) {
             markers = isMarkerWord(word);
-            if (markers) readWord(in, word);
+            if (markers) readPlainWord(in, word);
         } else if (markers) {
-            readWord(in, word);
+            readPlainWord(in, word);
         }
         const SuitMask westSuit = parseSuit(word.c_str(), suitOf(used, suit));
         west |= suitSet(suit, westSuit);
         used |= suitSet(suit, westSuit);
 
-        readWord(in, word);
-        if (markers) readWord(in, word);
+        readPlainWord(in, word);
+        if (markers) readPlainWord(in, word);
         const SuitMask eastSuit = parseSuit(word.c_str(), suitOf(used, suit));
         east |= suitSet(suit, eastSuit);
         used |= suitSet(suit, eastSuit);
@@ -202,7 +190,7 @@ int Hands::readLINDeal(const char* text) {
 
 int Hands::readLINDealFromStream(std::istream& in) {
     std::string word;
-    readWord(in, word);
+    readPlainWord(in, word);
     return readLINDeal(word.c_str());
 }
 

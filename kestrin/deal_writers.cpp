@@ -11,8 +11,6 @@ namespace kestrin {
 
 namespace {
 
-// Diagram rows, top to bottom.
-constexpr int rowSuit[suitCount] = {Spades, Hearts, Diamonds, Clubs};
 // Columns between a valued player's longest suit and the values.
 constexpr int valuesGap = 2;
 // The cell a trick card closes: two columns short of West's cell end.
@@ -123,7 +121,7 @@ std::ostream& printDiagramWithValues(std::ostream& out, const Hands& hands, Card
         out << values[suit];
     };
     auto writeOuterHand = [&](int player) {
-        for (int suit : rowSuit) {
+        for (int suit : writtenSuitOrder) {
             writeSpaces(out, indent);
             writeSuit(out, suitOf(shown[player], suit));
             if (valued == player) writeValues(player, suit);
@@ -133,7 +131,7 @@ std::ostream& printDiagramWithValues(std::ostream& out, const Hands& hands, Card
 
     writeOuterHand(North);
     for (int row = 0; row < suitCount; ++row) {
-        const int suit = rowSuit[row];
+        const int suit = writtenSuitOrder[row];
         if (valued == West) {
             out << values[suit];
             writeSpaces(out, westWidth - static_cast<int>(values[suit].size()));

@@ -12,9 +12,6 @@ namespace kestrin {
 
 namespace {
 
-// Suits in the order a hand is written: spades, hearts, diamonds, clubs.
-constexpr int writtenSuitOrder[suitCount] = {Spades, Hearts, Diamonds, Clubs};
-
 bool isVoidMark(char c) { return c == '-' || c == '='; }
 
 // The suit word [begin, end). Errors quote the word itself and count
@@ -47,15 +44,6 @@ SuitMask parseSuitRange(const char* begin, const char* end, SuitMask used) {
 }
 
 bool isBlank(int c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-// A marker is a one-character word that can be neither a rank nor a void.
-bool isMarkerWord(const std::string& word) {
-    return word.size() == 1 && !isRankChar(word[0]) && !isVoidMark(word[0]);
-}
-
-void readPlainWord(std::istream& in, std::string& word) {
-    if (!(in >> word)) throw unexpected_end();
-}
 
 // The dotted form: exactly three dots give four suit words. Extra dots stay
 // in the club word and are refused there; fewer than three are refused as an
@@ -99,6 +87,14 @@ void readHandWith(CardSet& out, std::istream& in, const CardSet& used, bool dots
 }
 
 }  // namespace
+
+bool isMarkerWord(const std::string& word) {
+    return word.size() == 1 && !isRankChar(word[0]) && !isVoidMark(word[0]);
+}
+
+void readPlainWord(std::istream& in, std::string& word) {
+    if (!(in >> word)) throw unexpected_end();
+}
 
 SuitMask parseSuit(const char* word, SuitMask used) {
     return parseSuitRange(word, word + std::strlen(word), used);

@@ -18,6 +18,14 @@ namespace kestrin {
 // Room a suit needs in a writer's buffer: 13 letters and the zero.
 constexpr int suitTextCapacity = 14;
 
+// Suits in the order hands and diagram rows are written: spades first.
+inline constexpr int writtenSuitOrder[suitCount] = {Spades, Hearts, Diamonds, Clubs};
+
+// A suit marker: a one-character word that can be neither a rank nor a void.
+bool isMarkerWord(const std::string& word);
+// The next white-space word; none left is an unexpected end.
+void readPlainWord(std::istream& in, std::string& word);
+
 // Suit mask of a suit word; a rank in used or repeated in the word is refused.
 SuitMask parseSuit(const char* word, SuitMask used);
 // Reads one line word: a line end also ends it, and an empty line gives "".

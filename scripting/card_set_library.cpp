@@ -26,10 +26,11 @@ constexpr int spareStackSlots = 5;
 // Longest dot text: 52 ranks, three dots and the terminating zero.
 constexpr int handTextBufferSize = kestrin::packSize + 3 + 1;
 
-// Suit lengths are looked up by 13-bit mask; a lane is masked first so that a
-// block filled with stray high bits can never index past the table.
-int suitLength(CardSet set, int suit) {
-    return kestrin::suitCountTable[kestrin::suitOf(set, suit) & kestrin::fullSuit];
+// A lane is masked to its 13 ranks first, so that a block filled with stray
+// high bits never counts them.
+template <int suit>
+int lengthOf(CardSet set) {
+    return kestrin::suitLength(kestrin::suitOf(set, suit) & kestrin::fullSuit);
 }
 
 // Number of suit lanes in which set and mask meet. Every mask used here holds
@@ -126,14 +127,11 @@ int firstArgument(lua_State* L) {
     return 1;
 }
 
-int cardCount(CardSet set) { return kestrin::cardCount(set); }
-template <int suit>
-int lengthOf(CardSet set) { return suitLength(set, suit); }
 template <int suit>
 CardSet onlySuit(CardSet set) { return kestrin::suitSet(suit, kestrin::suitOf(set, suit)); }
 CardSet complement(CardSet set) { return kestrin::complementOf(set); }
 
-constexpr SetResult pushCount = pushMeasure<cardCount>;
+constexpr SetResult pushCount = pushMeasure<kestrin::cardCount>;
 
 // ---------------------------------------------------------------------------
 // Folds over all arguments into one new set.
@@ -258,10 +256,10 @@ int pushLengths(lua_State* L, const char* name, bool sorted) {
                           "too many arguments for `%s' function, expected 1 or 2, but got %d",
                           name, top);
     CardSet set = checkedSet(L, 1);
-    int lengths[kestrin::suitCount] = {suitLength(set, kestrin::Spades),
-                                      suitLength(set, kestrin::Hearts),
-                                      suitLength(set, kestrin::Diamonds),
-                                      suitLength(set, kestrin::Clubs)};
+    int lengths[kestrin::suitCount] = {lengthOf<kestrin::Spades>(set),
+                                      lengthOf<kestrin::Hearts>(set),
+                                      lengthOf<kestrin::Diamonds>(set),
+                                      lengthOf<kestrin::Clubs>(set)};
     if (sorted) std::sort(lengths, lengths + kestrin::suitCount, [](int a, int b) { return a > b; });
     if (top == 2) lua_pushvalue(L, 2);
     for (int length : lengths) lua_pushnumber(L, length);
@@ -357,20 +355,20 @@ void setField(lua_State* L, int table, const char* name, int value) {
 }  // namespace
 
 bool isBalanced(const CardSet& set) {
-    int spades = suitLength(set, kestrin::Spades);
-    int hearts = suitLength(set, kestrin::Hearts);
-    int diamonds = suitLength(set, kestrin::Diamonds);
-    int clubs = suitLength(set, kestrin::Clubs);
+    int spades = lengthOf<kestrin::Spades>(set);
+    int hearts = lengthOf<kestrin::Hearts>(set);
+    int diamonds = lengthOf<kestrin::Diamonds>(set);
+    int clubs = lengthOf<kestrin::Clubs>(set);
     int doubletons = (spades == 2) + (hearts == 2) + (diamonds == 2) + (clubs == 2);
     return spades >= 2 && spades <= 4 && hearts >= 2 && hearts <= 4 && diamonds >= 2 &&
            diamonds <= 5 && clubs >= 2 && clubs <= 5 && doubletons != 2;
 }
 
 bool isSemiBalanced(const CardSet& set) {
-    int spades = suitLength(set, kestrin::Spades);
-    int hearts = suitLength(set, kestrin::Hearts);
-    int diamonds = suitLength(set, kestrin::Diamonds);
-    int clubs = suitLength(set, kestrin::Clubs);
+    int spades = lengthOf<kestrin::Spades>(set);
+    int hearts = lengthOf<kestrin::Hearts>(set);
+    int diamonds = lengthOf<kestrin::Diamonds>(set);
+    int clubs = lengthOf<kestrin::Clubs>(set);
     return spades >= 2 && spades <= 5 && hearts >= 2 && hearts <= 5 && diamonds >= 2 &&
            diamonds <= 6 && clubs >= 2 && clubs <= 6;
 }
