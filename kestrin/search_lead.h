@@ -27,6 +27,26 @@ inline std::int8_t quickTricksFor(CardSet* pattern, int leader, PreparedHands& h
         return quickTricksNoTrump(pattern, leader, hands, remaining, limit, goal);
 }
 
+// What the moves that did not cut off leave to the node's answer: the least
+// value among them, the relevant cards they gathered, and per suit the cards
+// still worth trying (a later group of a suit is searched only when it holds
+// a card that mattered to an earlier refutation).
+struct Refuted {
+    std::uint16_t narrow[suitCount] = {fullSuit, fullSuit, fullSuit, fullSuit};
+    int least = rankCount;
+    CardSet relevant = 0;
+
+    bool worthTrying(const SearchMove& m) const { return (m.group & narrow[m.suit]) != 0; }
+    // A move refuted with value v; child is the relevant set of its search.
+    void add(const SearchMove& m, int v, CardSet child) {
+        const std::uint16_t word = suitOf(child, m.suit);
+        if (!(m.card & word)) narrow[m.suit] &= word;
+        least = std::min(least, v);
+        if (m.group & word) child |= suitSet(m.suit, ranksFrom(m.card));
+        relevant |= child;
+    }
+};
+
 }  // namespace search_detail
 
 template <int Strain>
@@ -97,11 +117,9 @@ std::int8_t DDSolver::searchLead(std::int8_t target, int leader, CardSet* releva
     }
 
     const std::int8_t theirTarget = static_cast<std::int8_t>(tl - target + 1);
-    std::uint16_t narrow[4] = {fullSuit, fullSuit, fullSuit, fullSuit};
-    int least = rankCount;
-    CardSet acc = 0;
+    Refuted refuted;
     for (SearchMove* m = moves; m != end; ++m) {
-        if (!(m->group & narrow[m->suit])) continue;
+        if (!refuted.worthTrying(*m)) continue;
         CardSet child = 0;
         Trick trick;
         trick.open(m->suit, m->card);
@@ -119,17 +137,13 @@ std::int8_t DDSolver::searchLead(std::int8_t target, int leader, CardSet* releva
             remaining = actual;
             return static_cast<std::int8_t>(tl - v);
         }
-        const std::uint16_t word = suitOf(child, m->suit);
-        if (!(m->card & word)) narrow[m->suit] &= word;
-        least = std::min<int>(least, v);
-        if (m->group & word) child |= suitSet(m->suit, ranksFrom(m->card));
-        acc |= child;
+        refuted.add(*m, v, child);
     }
     CardSet pattern = N;
-    table.storeUpper(bucket, pattern, acc, static_cast<std::int8_t>(tl - least));
-    *relevant |= ttPattern(acc, N, actual);
+    table.storeUpper(bucket, pattern, refuted.relevant, static_cast<std::int8_t>(tl - refuted.least));
+    *relevant |= ttPattern(refuted.relevant, N, actual);
     remaining = actual;
-    return static_cast<std::int8_t>(tl - least);
+    return static_cast<std::int8_t>(tl - refuted.least);
 }
 
 }  // namespace kestrin

@@ -28,11 +28,9 @@ std::int8_t DDSolver::searchFollow(std::int8_t target, int h, CardSet* relevant,
     SearchMove moves[maxMoves];
     SearchMove* end = ordering::followMoves<Strain, Hand>(*this, h, *trick, moves);
     const std::int8_t theirTarget = static_cast<std::int8_t>(tl + 1 - target);
-    std::uint16_t narrow[4] = {fullSuit, fullSuit, fullSuit, fullSuit};
-    int least = rankCount;
-    CardSet acc = 0;
+    search_detail::Refuted refuted;
     for (SearchMove* m = moves; m != end; ++m) {
-        if (!(m->group & narrow[m->suit])) continue;
+        if (!refuted.worthTrying(*m)) continue;
         CardSet child = 0;
         Trick next = *trick;
         next.play(Strain, m->suit, m->card);
@@ -44,14 +42,10 @@ std::int8_t DDSolver::searchFollow(std::int8_t target, int h, CardSet* relevant,
             *relevant |= child;
             return static_cast<std::int8_t>(tl - v);
         }
-        const std::uint16_t word = suitOf(child, m->suit);
-        if (!(m->card & word)) narrow[m->suit] &= word;
-        least = std::min<int>(least, v);
-        if (m->group & word) child |= suitSet(m->suit, ranksFrom(m->card));
-        acc |= child;
+        refuted.add(*m, v, child);
     }
-    *relevant |= acc;
-    return static_cast<std::int8_t>(tl - least);
+    *relevant |= refuted.relevant;
+    return static_cast<std::int8_t>(tl - refuted.least);
 }
 
 template <int Strain>
@@ -123,8 +117,8 @@ std::int8_t DDSolver::searchFourth(std::int8_t target, int h, CardSet* relevant,
         }
     }
 
-    int least = rankCount;
-    CardSet acc = 0;
+    // Every move is searched here: the fourth hand does not narrow.
+    Refuted refuted;
     for (SearchMove* m = moves; m != end; ++m) {
         Trick next = *trick;
         next.play(Strain, m->suit, m->card);
@@ -143,13 +137,10 @@ std::int8_t DDSolver::searchFourth(std::int8_t target, int h, CardSet* relevant,
             *relevant |= child;
             return static_cast<std::int8_t>(tl - v);
         }
-        least = std::min(least, v);
-        const std::uint16_t word = suitOf(child, m->suit);
-        if (m->group & word) child |= suitSet(m->suit, ranksFrom(m->card));
-        acc |= child;
+        refuted.add(*m, v, child);
     }
-    *relevant |= acc;
-    return static_cast<std::int8_t>(tl - least);
+    *relevant |= refuted.relevant;
+    return static_cast<std::int8_t>(tl - refuted.least);
 }
 
 }  // namespace kestrin
