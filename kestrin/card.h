@@ -215,7 +215,11 @@ inline RankBit readRankToken(const char** cursor) {
     return bit;
 }
 
-inline char rankChar(RankBit bit) { return rankLetters[rankIndex(bit)]; }
+// True for exactly one of the 13 rank bits.
+constexpr bool isRankBit(RankBit bit) { return bit != 0 && (bit & (bit - 1)) == 0 && bit <= rankAce; }
+// The rank letter; '?' for anything that is not one rank bit (a zeroed trick
+// record, a whole suit mask), which would otherwise index past the letters.
+inline char rankChar(RankBit bit) { return isRankBit(bit) ? rankLetters[rankIndex(bit)] : '?'; }
 // The rank letter as a string, except "10" for the ten.
 std::string rankText(RankBit bit);
 

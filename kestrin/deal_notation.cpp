@@ -102,7 +102,8 @@ std::istream& Hands::readDiagram(std::istream& in, bool complete, bool skipJunk)
         const int suit = writtenSuitOrder[row];
         readPlainWord(in, word);
         if (row == 0) {
-            markers = isMarkerWord(word);
+            // Unlike a hand's first word, a lone '=' here is a marker: only '-' is a void.
+            markers = isMarkerWord(word) || word == "=";
             if (markers) readPlainWord(in, word);
         } else if (markers) {
             readPlainWord(in, word);

@@ -39,8 +39,7 @@ card_error::card_error(const char* text, int position, std::uint16_t card)
     : parser_error(text, position), card(card) {}
 
 char card_error::cardLetter() const {
-    const bool singleRank = card != 0 && (card & (card - 1)) == 0 && card <= rankAce;
-    return singleRank ? rankChar(card) : '?';
+    return rankChar(card);
 }
 
 std::ostream& card_error::print(std::ostream& out) const {

@@ -12,17 +12,9 @@ std::istream& PreparedHands::readNextHand(std::istream& in, const char* order, b
 
 std::istream& PreparedHands::readHands(std::istream& in, const char* order, bool complete, bool lineWords) {
     clear();
-    for (int empty = hands.firstEmptyHand(order); empty >= 0;) {
-        if (hands.readNextHand(in, order, complete, lineWords) == 3) prepare();
-        const int next = hands.firstEmptyHand(order);
-        if (next == empty) {
-            // A hand without cards was read: the same seat would be read again
-            // for ever. Stop and report the failure on the stream.
-            in.setstate(std::ios::failbit);
-            break;
-        }
-        empty = next;
-    }
+    // A hand read without cards leaves its seat empty, and the next word is
+    // read into the same seat; every read consumes input or throws at its end.
+    while (hands.firstEmptyHand(order) >= 0) readNextHand(in, order, complete, lineWords);
     return in;
 }
 

@@ -10,6 +10,7 @@
 
 #include "kestrin/dd_solver.h"
 #include "kestrin/hand_notation.h"
+#include "kestrin/parser_error.h"
 #include "kestrin/quick_tricks.h"
 #include "kestrin/suit_tables.h"
 #include "later_tricks_by_strain.h"
@@ -96,12 +97,23 @@ TEST(PreparedHands, CashRecords) {
     for (int k = 3; k <= 12; ++k) EXPECT_EQ(h.roundLimited(Spades, all, k), all) << k;
 }
 
-TEST(PreparedHands, ReadHandsStopsOnAnEmptyHand) {
+TEST(PreparedHands, ReadHandsReadsTheNextWordIntoAnEmptySeat) {
+    // As the plain deal reader: a hand without cards leaves North empty, and
+    // the next word is North's.
     auto h = std::make_unique<PreparedHands>();
-    std::istringstream empty("... AKQJT98765432... .AKQJT98765432.. ..AKQJT98765432.");
+    std::istringstream empty("-.-.-.- AKQJT98765432... .AKQJT98765432.. ..AKQJT98765432.");
     h->readHands(empty, "NESW", true, false);
-    EXPECT_TRUE(empty.fail());
-    EXPECT_EQ(h->hands.allCards(), 0u);
+    EXPECT_FALSE(empty.fail());
+    Hands plain{};
+    std::istringstream same("-.-.-.- AKQJT98765432... .AKQJT98765432.. ..AKQJT98765432.");
+    plain.readHands(same, "NESW", true, false);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(h->hands[p], plain[p]) << p;
+    EXPECT_EQ(h->hands[North], hand("AKQJT98765432..."));
+    EXPECT_EQ(h->sideCards[North], hand("AKQJT98765432..AKQJT98765432."));
+
+    // Only empty hands: the reader meets the end of the input and says so.
+    std::istringstream voids("... ... ...");
+    EXPECT_THROW(h->readHands(voids, "NESW", true, false), kestrin::unexpected_end);
 
     std::istringstream full("AKQJT98765432... .AKQJT98765432.. ..AKQJT98765432.");
     full >> *h;

@@ -99,6 +99,19 @@ TEST(Trick, HistoryHelpers) {
     ruffed.fromCards(Spades, cards, cards + 3);
     printTrick(trickText, ruffed);
     EXPECT_EQ(trickText.str(), "H..AS!");
+
+    // A zeroed record, and a trick opened by a whole masked suit, have no
+    // rank letter to write.
+    std::ostringstream zeroed, masked, noRank;
+    printTrick(zeroed, Trick{});
+    EXPECT_EQ(zeroed.str(), "C..?C");
+    Hands voids{};
+    Trick lowest{};
+    lowest.fromLowestCards(NoTrump, voids, fullPack, 4, North);
+    printTrick(masked, lowest);
+    EXPECT_EQ(masked.str(), "S..?S!");
+    printPlayHistory(noRank, PlayHistory{Card{Spades, 0, 0}, card(Hearts, K)});
+    EXPECT_EQ(noRank.str(), "S? HK");
 }
 
 TEST(Trick, TricksWonBySeat) {

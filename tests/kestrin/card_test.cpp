@@ -70,6 +70,10 @@ TEST(RankConversions, LettersAndText) {
     EXPECT_EQ(rankText(0x0080), "9");
     EXPECT_EQ(rankText(rankAce), "A");
     EXPECT_EQ(rankChar(rankTen), 'T');
+    // Not one rank bit: a zeroed record, a whole suit, the empty lane bits.
+    for (RankBit notARank : {RankBit{0}, RankBit{0x0003}, RankBit{0x1fff}, RankBit{0x2000}, RankBit{0x8000},
+                             RankBit{0xffff}})
+        EXPECT_EQ(rankChar(notARank), '?') << notARank;
 }
 
 TEST(SeatAndSuitLetters, FromAndToChar) {

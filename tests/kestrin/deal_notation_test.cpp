@@ -231,6 +231,13 @@ TEST(ReadDiagram, PlainMarkedAndCompleted) {
         "AKQJ T98 765 432\nS 432 S T98\nH AKQJ H 765\nD T98 D 432\nC 765 C AKQJ\n");
     marked.readDiagram(withMarkers, true, false);
     for (int p = 0; p < 4; ++p) EXPECT_EQ(marked[p], h[p]) << p;
+
+    // Only "-" stands for a void on the spade row; a lone "=" is a marker.
+    Hands equalsMarked{};
+    std::istringstream withEquals(
+        "AKQJ T98 765 432\n= 432 = T98\n= AKQJ = 765\n= T98 = 432\n= 765 = AKQJ\n");
+    equalsMarked.readDiagram(withEquals, true, false);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(equalsMarked[p], h[p]) << p;
 }
 
 TEST(ReadDiagram, SkipJunkBeforeNorth) {

@@ -208,6 +208,11 @@ TEST(Writers, Cards) {
         EXPECT_EQ(cardSymbolText(card), c.symbol);
     }
     EXPECT_EQ(rankText(rankTen), "10");
+    // A rank field of 0 is no card: '?' rather than a letter from past the table.
+    std::ostringstream noRank;
+    writeCard(noRank, packCard(makeCard(Spades, 0)));
+    EXPECT_EQ(noRank.str(), "S?");
+    EXPECT_EQ(cardText(makeCard(Hearts, 0)), "H?");
 }
 
 TEST(Writers, RoundTrip) {
