@@ -1,6 +1,20 @@
 #include "dealer/deal_print_queue.h"
 
+#include <libintl.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <stdexcept>
+
+#include "dealer/dealer_config.h"
+
+void checkStandardOutput() {
+    if (std::cout) return;
+    const int reason = errno;
+    throw std::runtime_error(
+        formatMessage(gettext("Error while writing to standard output: %1%"), std::strerror(reason)));
+}
 
 DealPrintQueue::~DealPrintQueue() {
     if (!printer) return;
@@ -25,10 +39,12 @@ void DealPrintQueue::flush() {
         batch.swap(pending);
     }
     for (const kestrin::Hands& deal : batch) printer(deal);
+    checkStandardOutput();
 }
 
-void DealPrintQueue::writeText(const char* text, std::size_t length) {
+bool DealPrintQueue::writeText(const char* text, std::size_t length) {
     std::lock_guard<std::mutex> printing(printMutex);
     std::cout.write(text, static_cast<std::streamsize>(length));
     std::cout.flush();
+    return static_cast<bool>(std::cout);
 }

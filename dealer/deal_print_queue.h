@@ -8,6 +8,10 @@
 
 #include "kestrin/card.h"
 
+// Throws std::runtime_error with the system's reason when a write to
+// standard output has failed (a full disk, a closed descriptor).
+void checkStandardOutput();
+
 class DealPrintQueue {
 public:
     using Printer = std::function<void(const kestrin::Hands&)>;
@@ -20,11 +24,13 @@ public:
 
     void setPrinter(Printer p) { printer = std::move(p); }
     void push(const kestrin::Hands& deal);
-    // Prints everything pending unless another thread is printing already.
+    // Prints everything pending unless another thread is printing already;
+    // throws std::runtime_error when standard output cannot be written.
     void flush();
     // Writes script output between deals, never inside one; waits for the
-    // printing thread rather than dropping the text.
-    void writeText(const char* text, std::size_t length);
+    // printing thread rather than dropping the text. False when standard
+    // output cannot be written.
+    bool writeText(const char* text, std::size_t length);
 
 private:
     std::vector<kestrin::Hands> pending;

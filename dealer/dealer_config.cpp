@@ -29,24 +29,47 @@ struct DealCountValue {
 
 std::istream& operator>>(std::istream& is, DealCountValue& out) { return is >> out.value; }
 
+// The script file names. A word starting with '-' before "--" is an option
+// that matches none of ours: TCLAP would take it as a file name, so it is
+// left unmatched here and becomes TCLAP's own parse error.
+class ScriptFileArg : public TCLAP::UnlabeledMultiArg<std::string> {
+public:
+    using TCLAP::UnlabeledMultiArg<std::string>::UnlabeledMultiArg;
+
+    bool processArg(int* i, std::vector<std::string>& args) override {
+        const std::string& word = args[static_cast<std::size_t>(*i)];
+        if (!TCLAP::Arg::ignoreRest() && word.size() > 1 && word[0] == '-') return false;
+        return TCLAP::UnlabeledMultiArg<std::string>::processArg(i, args);
+    }
+};
+
 kestrin::CardSet parseFixedHand(const std::string& text) {
     kestrin::CardSet hand{};
     kestrin::parseCardSet(hand, text, kestrin::CardSet{}, true, false);
     return hand;
 }
 
-// Runs t[key] under a protected call, so a metatable of `conf` that raises
-// cannot unwind through this C++ code.
+struct FieldRequest {
+    const char* key;
+    bool asText;  // a number is turned into its text
+};
+
+// t[key] under a protected call, so that a metatable of `conf` that raises,
+// or a memory error, cannot unwind through this C++ code. A number wanted as
+// text is converted in here as well: the conversion allocates.
 int getFieldProtected(lua_State* L) {
-    lua_gettable(L, 1);
+    const auto* request = static_cast<const FieldRequest*>(lua_touserdata(L, 2));
+    lua_getfield(L, 1, request->key);
+    if (request->asText && lua_type(L, -1) == LUA_TNUMBER) lua_tolstring(L, -1, nullptr);
     return 1;
 }
 
-void pushField(lua_State* L, int tableIndex, const char* key) {
+void pushField(lua_State* L, int tableIndex, const char* key, bool asText) {
     tableIndex = lua_absindex(L, tableIndex);
+    FieldRequest request{key, asText};
     lua_pushcfunction(L, getFieldProtected);
     lua_pushvalue(L, tableIndex);
-    lua_pushstring(L, key);
+    lua_pushlightuserdata(L, &request);
     if (lua_pcall(L, 2, 1, 0) != LUA_OK) throwLuaRuntimeError(L);
 }
 
@@ -76,6 +99,9 @@ unsigned int processorCount() {
 
 void threadsFromJobs(DealerConfig& config, int jobs, unsigned int processors) {
     if (jobs > 0) {
+        if (static_cast<unsigned int>(jobs) > kMaxThreads)
+            throw std::runtime_error(formatMessage(gettext("Number of threads must not exceed %1%."),
+                                                   std::to_string(kMaxThreads)));
         config.threads = jobs;
         return;
     }
@@ -122,7 +148,7 @@ bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {
         "f", "format",
         gettext("Output format, one of: none (don't print), NESW, short (used by default), full, PBN."),
         false, formats[2], &formatConstraint, cmd);
-    TCLAP::UnlabeledMultiArg<std::string> scripts("scriptFileNames", gettext("Files with lua scripts."),
+    ScriptFileArg scripts("scriptFileNames", gettext("Files with lua scripts."),
                                                   false, gettext("file name"), cmd, false);
     cmd.parse(argc, argv);
 
@@ -148,7 +174,7 @@ bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {
 
 bool readConfInteger(lua_State* L, int& out, const char* key) {
     StackHeight height(L);
-    pushField(L, -1, key);
+    pushField(L, -1, key, false);
     if (lua_isnil(L, -1)) return false;
     int isNumber = 0;
     const lua_Number value = lua_tonumberx(L, -1, &isNumber);
@@ -165,7 +191,7 @@ bool readConfInteger(lua_State* L, int& out, const char* key) {
 
 bool readConfString(lua_State* L, std::string& out, const char* key, int tableIndex) {
     StackHeight height(L);
-    pushField(L, tableIndex, key);
+    pushField(L, tableIndex, key, true);
     if (lua_isnil(L, -1)) return false;
     if (!lua_isstring(L, -1))
         throw std::runtime_error(formatMessage(
@@ -186,7 +212,7 @@ bool readConfHand(DealerConfig& config, lua_State* L, int seat, const char* key,
 bool readConfiguration(DealerConfig& config, lua_State* L) {
     StackHeight height(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    pushField(L, -1, "conf");
+    pushField(L, -1, "conf", false);
     lua_remove(L, -2);
     if (lua_isnil(L, -1)) return false;
     if (lua_isfunction(L, -1)) {

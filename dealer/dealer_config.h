@@ -25,13 +25,17 @@ inline kestrin::Hands fixedHandsOf(const DealerConfig& config) {
 // The largest number of deals the shared signed counter can hold.
 constexpr unsigned int kMaxDeals = 2147483647u;
 
+// More threads than this only cost memory: each has its own Lua state and
+// solvers. A larger jobs value is refused rather than tried.
+constexpr unsigned int kMaxThreads = 1024;
+
 // Fills the configuration from argv; false after writing "error: ..." to
 // standard error. The parser itself ends the process on help, version and
 // syntax errors.
 bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config);
 
-// jobs > 0 is the thread count; otherwise jobs is added to the processor
-// count, with at least one thread.
+// jobs > 0 is the thread count (at most kMaxThreads, else std::runtime_error);
+// otherwise jobs is added to the processor count, with at least one thread.
 void threadsFromJobs(DealerConfig& config, int jobs);
 void threadsFromJobs(DealerConfig& config, int jobs, unsigned int processors);
 unsigned int processorCount();

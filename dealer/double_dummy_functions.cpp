@@ -1,9 +1,11 @@
 #include "dealer/double_dummy_functions.h"
 
+#include <cmath>
 #include <exception>
 
 #include "dealer/worker.h"
 #include "kestrin/interactive_solver.h"
+#include "scripting/lua_api.h"
 
 using kestrin::InteractiveDDSolver;
 
@@ -21,11 +23,6 @@ DoubleDummyFunctions& fromUpvalue(lua_State* L) {
     return *static_cast<DoubleDummyFunctions*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
-int pushText(lua_State* L) {
-    lua_pushstring(L, static_cast<const char*>(lua_touserdata(L, 1)));
-    return 1;
-}
-
 // Runs answer; an exception leaves its what() text on the Lua stack and
 // gives false, so that the caller raises it once the exception is gone (a
 // Lua error must not unwind through C++ frames). The text is pushed in a
@@ -36,14 +33,10 @@ bool answered(lua_State* L, Answer&& answer) {
     try {
         answer();
     } catch (const std::exception& e) {
-        lua_pushcfunction(L, pushText);
-        lua_pushlightuserdata(L, const_cast<char*>(e.what()));
-        lua_pcall(L, 1, 1, 0);
+        pushTextUnraised(L, e.what());
         failed = true;
     } catch (...) {
-        lua_pushcfunction(L, pushText);
-        lua_pushlightuserdata(L, const_cast<char*>("unexpected error"));
-        lua_pcall(L, 1, 1, 0);
+        pushTextUnraised(L, "unexpected error");
         failed = true;
     }
     return !failed;
@@ -131,17 +124,21 @@ int DoubleDummyFunctions::tricks(int player, int trump, const char* commands) {
     return result + won[player] + won[kestrin::partnerOf(player)];
 }
 
-bool DoubleDummyFunctions::canTake(lua_Integer n, int player, int trump, const char* commands) {
+bool DoubleDummyFunctions::canTake(lua_Number n, int player, int trump, const char* commands) {
     InteractiveDDSolver& solver = solverFor(player, trump, commands);
     std::uint8_t won[kestrin::playerCount];
     solver.tricksTaken(won);
-    const lua_Integer need = n - won[player] - won[kestrin::partnerOf(player)];
+    // Compared as a number, never converted first: a huge target must not
+    // wrap into a small one.
+    const lua_Number need = n - won[player] - won[kestrin::partnerOf(player)];
     const int left = solver.tricksLeft();
     if (need <= 0) return true;
     if (need > left) return false;
-    if (!((solver.whoseTurn() ^ player) & 1)) return solver.canTake(static_cast<std::int8_t>(need));
-    // The opponents on play cannot take more than left - need tricks.
-    return !solver.canTake(static_cast<std::int8_t>(left + 1 - need));
+    // Tricks come whole: taking at least 7.5 tricks is taking at least 8.
+    const auto target = static_cast<std::int8_t>(std::ceil(need));
+    if (!((solver.whoseTurn() ^ player) & 1)) return solver.canTake(target);
+    // The opponents on play cannot take more than left - target tricks.
+    return !solver.canTake(static_cast<std::int8_t>(left + 1 - target));
 }
 
 int DoubleDummyFunctions::checkPlayer(lua_State* L, int arg) const {
@@ -202,7 +199,8 @@ int DoubleDummyFunctions::luaTricks(lua_State* L) {
 
 int DoubleDummyFunctions::luaCantake(lua_State* L) {
     DoubleDummyFunctions& self = fromUpvalue(L);
-    const lua_Integer n = luaL_checkinteger(L, 1);
+    const lua_Number n = luaL_checknumber(L, 1);
+    if (std::isnan(n)) return luaL_argerror(L, 1, "number of tricks expected, got NaN");
     const int player = self.checkPlayer(L, 2);
     const int trump = checkTrump(L, 3);
     const char* commands = lua_tostring(L, 4);

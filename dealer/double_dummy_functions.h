@@ -41,7 +41,9 @@ public:
     // Tricks of the player's side in the whole deal, those of the commands'
     // complete tricks included.
     int tricks(int player, int trump, const char* commands);
-    bool canTake(lua_Integer n, int player, int trump, const char* commands);
+    // Whether the side takes at least n tricks in the whole deal (n need not
+    // be whole: at least 7.5 is at least 8).
+    bool canTake(lua_Number n, int player, int trump, const char* commands);
 
     static int luaTricks(lua_State* L);
     static int luaCantake(lua_State* L);

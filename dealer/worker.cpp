@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "dealer/script_output.h"
 #include "scripting/card_set_library.h"
 #include "scripting/filter.h"
 
@@ -65,35 +66,59 @@ Worker::~Worker() {
     lua_close(lua);
 }
 
+int Worker::luaOpenLibraries(lua_State* L) {
+    Worker& worker = *static_cast<Worker*>(lua_touserdata(L, 1));
+    luaL_openlibs(L);
+    registerCardSetLibrary(L);
+    worker.registerDealerFunctions();
+    registerScriptOutput(L, *worker.queue);
+    return 0;
+}
+
+int Worker::luaRunScriptFile(lua_State* L) {
+    const char* name = static_cast<const char*>(lua_touserdata(L, 1));
+    // Text only: Lua does not verify precompiled chunks, and a corrupted one
+    // can crash the program.
+    if (luaL_loadfilex(L, name, "t") != LUA_OK) return lua_error(L);
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+int Worker::luaBindHands(lua_State* L) {
+    Worker& worker = *static_cast<Worker*>(lua_touserdata(L, 1));
+    for (int seat = 0; seat < 4; ++seat) {
+        worker.hands[seat] = pushCardSet(L);
+        // Anchored in the registry as well: a script that rebinds the global
+        // cannot let the collector free the block this worker writes into.
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &worker.hands[seat]);
+        lua_setglobal(L, kSeatNames[seat]);
+    }
+    return 0;
+}
+
+// Every set-up step runs in protected mode: a script may have made globals,
+// metatables or memory raise where a plain API call would abort the program.
 void Worker::init(const DealerConfig& config) {
     if (!config.scriptFileNames.empty()) {
-        luaL_openlibs(lua);
-        registerCardSetLibrary(lua);
-        registerDealerFunctions();
-        // Script output shares standard output with the deals of every
-        // thread; it must not land in the middle of one.
-        registerFunction(luaPrint, "print");
+        lua_pushcfunction(lua, luaOpenLibraries);
+        lua_pushlightuserdata(lua, this);
+        if (lua_pcall(lua, 1, 0, 0) != LUA_OK) throwLuaRuntimeError(lua);
         for (const std::string& name : config.scriptFileNames) {
-            if (luaL_loadfilex(lua, name.c_str(), nullptr) == LUA_OK &&
-                lua_pcall(lua, 0, 0, 0) == LUA_OK)
-                continue;
-            const char* message = lua_tostring(lua, -1);
+            lua_pushcfunction(lua, luaRunScriptFile);
+            lua_pushlightuserdata(lua, const_cast<char*>(name.c_str()));
+            if (lua_pcall(lua, 1, 0, 0) == LUA_OK) continue;
             const std::string text =
                 (boost::format(gettext("Error while executing script from file \"%1%\":\n%2%")) % name %
-                 (message ? message : ""))
+                 errorValueText(lua))
                     .str();
             lua_settop(lua, 0);
             throw std::runtime_error(text);
         }
     }
-    for (int seat = 0; seat < 4; ++seat) {
-        hands[seat] = pushCardSet(lua);
-        // Anchored in the registry as well: a script that rebinds the global
-        // cannot let the collector free the block this worker writes into.
-        lua_pushvalue(lua, -1);
-        lua_rawsetp(lua, LUA_REGISTRYINDEX, &hands[seat]);
-        lua_setglobal(lua, kSeatNames[seat]);
-    }
+    lua_pushcfunction(lua, luaBindHands);
+    lua_pushlightuserdata(lua, this);
+    if (lua_pcall(lua, 1, 0, 0) != LUA_OK) throwLuaRuntimeError(lua);
 }
 
 void Worker::registerFunction(lua_CFunction f, const char* name) {
@@ -205,36 +230,7 @@ int Worker::luaCount(lua_State* L) {
             }
         }
     } catch (const std::exception& e) {
-        lua_pushstring(L, e.what());
-        failed = true;
-    }
-    if (failed) return lua_error(L);
-    return 0;
-}
-
-int Worker::luaPrint(lua_State* L) {
-    Worker& worker = fromUpvalue(L);
-    const int n = lua_gettop(L);
-    lua_getglobal(L, "tostring");
-    luaL_Buffer line;
-    luaL_buffinit(L, &line);
-    for (int i = 1; i <= n; ++i) {
-        if (i > 1) luaL_addchar(&line, '\t');
-        lua_pushvalue(L, n + 1);
-        lua_pushvalue(L, i);
-        lua_call(L, 1, 1);
-        if (!lua_isstring(L, -1)) return luaL_error(L, "'tostring' must return a string to 'print'");
-        luaL_addvalue(&line);
-    }
-    luaL_addchar(&line, '\n');
-    luaL_pushresult(&line);
-    std::size_t length = 0;
-    const char* text = lua_tolstring(L, -1, &length);
-    bool failed = false;
-    try {
-        worker.queue->writeText(text, length);
-    } catch (const std::exception& e) {
-        lua_pushstring(L, e.what());
+        pushTextUnraised(L, e.what());
         failed = true;
     }
     if (failed) return lua_error(L);

@@ -50,10 +50,14 @@ public:
     static Worker& fromUpvalue(lua_State* L);
 
     static int luaCount(lua_State* L);
-    static int luaPrint(lua_State* L);
 
 private:
     void init(const DealerConfig& config);
+    // The protected steps of init; argument 1 is the worker (a file name for
+    // luaRunScriptFile).
+    static int luaOpenLibraries(lua_State* L);
+    static int luaRunScriptFile(lua_State* L);
+    static int luaBindHands(lua_State* L);
     void registerDealerFunctions();
 
     lua_State* lua;

@@ -69,10 +69,24 @@ CardSet cardSetAt(lua_State* L, int arg, int metatable) {
     cardSetExpected(L, arg, type);
 }
 
+// The metatable is also kept under this private key, which no script can
+// write: a script may replace the registry's "C" through the debug library,
+// and a set pushed with anything but a table as its metatable would crash.
+const char metatableKey = 0;
+
 // Pushes the registered metatable above the arguments; returns its index.
+// It is nil before registration, and then no argument passes the checks.
 int pushMetatable(lua_State* L) {
-    lua_getfield(L, LUA_REGISTRYINDEX, cardSetMetatableName);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &metatableKey);
     return lua_gettop(L);
+}
+
+// Gives the userdata on top the metatable at index metatable, when that is
+// a table; otherwise the set has none and is refused by every check.
+void setMetatable(lua_State* L, int metatable) {
+    if (!lua_istable(L, metatable)) return;
+    lua_pushvalue(L, metatable);
+    lua_setmetatable(L, -2);
 }
 
 CardSet checkedSet(lua_State* L, int arg) {
@@ -85,8 +99,7 @@ CardSet checkedSet(lua_State* L, int arg) {
 void pushNewSet(lua_State* L, CardSet set, int metatable) {
     auto* block = static_cast<CardSet*>(lua_newuserdata(L, sizeof(CardSet)));
     *block = set;
-    lua_pushvalue(L, metatable);
-    lua_setmetatable(L, -2);
+    setMetatable(L, metatable);
 }
 
 // ---------------------------------------------------------------------------
@@ -179,22 +192,16 @@ bool properSubset(CardSet a, CardSet b) { return subset(a, b) && a != b; }
 // ---------------------------------------------------------------------------
 // The remaining library functions
 
-// Copies a parse error's text into Lua without a longjmp passing the string.
-int pushMessage(lua_State* L) {
-    const auto* message = static_cast<const std::string*>(lua_touserdata(L, 1));
-    lua_pushlstring(L, message->data(), message->size());
-    return 1;
-}
-
-// Reads text into set; on failure leaves the parser's message and answers false.
-bool parseHand(CardSet& set, const char* text, size_t length, std::string& message) {
+// Reads text into set; on failure pushes the parser's message and answers
+// false. Nothing here raises while the string or the exception lives.
+bool parseHand(lua_State* L, CardSet& set, const char* text, size_t length) {
     try {
         kestrin::parseCardSet(set, std::string(text, length), kestrin::emptySet, true, false);
         return true;
     } catch (const std::exception& error) {
-        message = error.what();
+        pushTextUnraised(L, error.what());
     } catch (...) {
-        message = "unexpected error";
+        pushTextUnraised(L, "unexpected error");
     }
     return false;
 }
@@ -203,19 +210,7 @@ int newSet(lua_State* L) {
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
     CardSet* block = pushCardSet(L);
-    bool parsed;
-    {
-        // Only calls that cannot raise while the string lives: the protected
-        // call leaves either the message or its own memory error on top.
-        std::string message;
-        parsed = parseHand(*block, text, length, message);
-        if (!parsed) {
-            lua_pushcfunction(L, pushMessage);
-            lua_pushlightuserdata(L, &message);
-            lua_pcall(L, 1, 1, 0);
-        }
-    }
-    if (!parsed) return lua_error(L);
+    if (!parseHand(L, *block, text, length)) return lua_error(L);
     return 1;
 }
 
@@ -382,16 +377,15 @@ void registerCardSetLibrary(lua_State* L) {
     luaL_setfuncs(L, metamethods, 0);
     setField(L, metatable, "__index", library);
     setField(L, metatable, "__metatable", library);
-    lua_pop(L, 1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &metatableKey);
     lua_setglobal(L, "C");
 }
 
 CardSet* pushCardSet(lua_State* L) {
-    auto* block = static_cast<CardSet*>(lua_newuserdata(L, sizeof(CardSet)));
-    *block = kestrin::emptySet;
-    luaL_getmetatable(L, cardSetMetatableName);
-    lua_setmetatable(L, -2);
-    return block;
+    int metatable = pushMetatable(L);
+    pushNewSet(L, kestrin::emptySet, metatable);
+    lua_remove(L, metatable);
+    return static_cast<CardSet*>(lua_touserdata(L, -1));
 }
 
 CardSet* checkCardSet(lua_State* L, int arg) {

@@ -16,11 +16,9 @@ constexpr int filterArguments = 4;
 // Room for a number written as Lua writes it ("%.14g").
 constexpr int numberTextSize = 32;
 
-// The error value on top as text. Numbers are written here rather than
-// converted by lua_tolstring, which allocates and could raise outside any
-// protected call.
-std::string errorText(lua_State* L) {
-    if (lua_gettop(L) == 0) return "(no error object)";
+}  // namespace
+
+std::string errorValueText(lua_State* L) {
     switch (lua_type(L, -1)) {
     case LUA_TSTRING: {
         size_t length = 0;
@@ -33,8 +31,17 @@ std::string errorText(lua_State* L) {
         return text;
     }
     default:
-        return std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+        return std::string();
     }
+}
+
+namespace {
+
+// The error value on top as text, or its type when it has none.
+std::string errorText(lua_State* L) {
+    if (lua_gettop(L) == 0) return "(no error object)";
+    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) return errorValueText(L);
+    return std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
 }
 
 template <class Error>

@@ -4,3 +4,7 @@
 // with a destructor alive across a call that can raise, and lets no C++
 // exception out.
 #include <lua.hpp>
+
+// Pushes a copy of text without raising, for a catch block that must not
+// longjmp: when Lua runs out of memory, its own message is pushed instead.
+void pushTextUnraised(lua_State* L, const char* text);
