@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -9,11 +10,26 @@
 
 #include "dealer/dealer_config.h"
 
-void checkStandardOutput() {
+namespace {
+
+// The reason of the first failed write: errno is long gone by the time a
+// later check reports it.
+std::atomic<int> outputFailure{0};
+
+// Called right after a write to standard output.
+void noteOutputFailure() {
     if (std::cout) return;
-    const int reason = errno;
-    throw std::runtime_error(
-        formatMessage(gettext("Error while writing to standard output: %1%"), std::strerror(reason)));
+    int none = 0;
+    outputFailure.compare_exchange_strong(none, errno ? errno : EIO);
+}
+
+}  // namespace
+
+void checkStandardOutput() {
+    noteOutputFailure();
+    if (std::cout) return;
+    throw std::runtime_error(formatMessage(gettext("Error while writing to standard output: %1%"),
+                                           std::strerror(outputFailure.load())));
 }
 
 DealPrintQueue::~DealPrintQueue() {
@@ -46,5 +62,6 @@ bool DealPrintQueue::writeText(const char* text, std::size_t length) {
     std::lock_guard<std::mutex> printing(printMutex);
     std::cout.write(text, static_cast<std::streamsize>(length));
     std::cout.flush();
+    noteOutputFailure();
     return static_cast<bool>(std::cout);
 }

@@ -109,6 +109,7 @@ int runDeals(DealerConfig& config) {
         write(std::cout, entry.second);
     }
     writeSummary(std::cout, mainWorker.dealt(), processUserSeconds() - cpuStart, config.threads);
+    checkStandardOutput();
     return 0;
 }
 

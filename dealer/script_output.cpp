@@ -93,6 +93,7 @@ int ioWrite(lua_State* L) {
 
 // file:write(...)
 int fileWrite(lua_State* L) {
+    luaL_checkudata(L, 1, LUA_FILEHANDLE);  // raised here, the message names 'write'
     if (!isStandardOutput(L, 1)) return callOriginal(L);
     pushWriteText(L, 2, lua_gettop(L));
     return writeTop(L, 1);

@@ -9,6 +9,7 @@
 
 #include "dealer/script_output.h"
 #include "scripting/card_set_library.h"
+#include "scripting/standard_libraries.h"
 #include "scripting/filter.h"
 
 namespace {
@@ -68,7 +69,7 @@ Worker::~Worker() {
 
 int Worker::luaOpenLibraries(lua_State* L) {
     Worker& worker = *static_cast<Worker*>(lua_touserdata(L, 1));
-    luaL_openlibs(L);
+    openStandardLibraries(L);
     registerCardSetLibrary(L);
     worker.registerDealerFunctions();
     registerScriptOutput(L, *worker.queue);

@@ -5,6 +5,7 @@
 
 #include "scripting/card_set_library.h"
 #include "scripting/script_time_limit.h"
+#include "scripting/standard_libraries.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ template <class Error>
 }
 
 int openLibraries(lua_State* L) {
-    luaL_openlibs(L);
+    openStandardLibraries(L);
     registerCardSetLibrary(L);
     return 0;
 }

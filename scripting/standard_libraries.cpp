@@ -1,0 +1,185 @@
+#include "scripting/standard_libraries.h"
+
+namespace {
+
+constexpr const char* textMode = "t";
+
+// load(chunk, name, mode, env) and loadfile(name, mode, env) with their mode
+// forced to text; upvalue 1 is the library function, upvalue 2 the index of
+// its mode argument.
+int loadAsText(lua_State* L) {
+    const int mode = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+    if (lua_gettop(L) < mode) lua_settop(L, mode);
+    lua_pushstring(L, textMode);
+    lua_replace(L, mode);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int doFileAsText(lua_State* L) {
+    const char* name = luaL_optstring(L, 1, nullptr);
+    lua_settop(L, 1);
+    if (luaL_loadfilex(L, name, textMode) != LUA_OK) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+// The Lua searcher of require, text only; upvalue 1 is the package table.
+int searchTextModule(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "searchpath");
+    lua_pushvalue(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "path");
+    lua_call(L, 2, 2);
+    if (lua_type(L, -2) != LUA_TSTRING) return 1;  // the message of the files tried
+    const char* file = lua_tostring(L, -2);
+    if (luaL_loadfilex(L, file, textMode) != LUA_OK)
+        return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name, file,
+                          lua_tostring(L, -1));
+    lua_pushstring(L, file);
+    return 2;
+}
+
+// The read-only registry view: reads pass through, writes raise. Upvalue 1 is
+// the registry, kept in a C closure so that no script reaches it.
+int registryIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    return 1;
+}
+
+int registryWrite(lua_State* L) { return luaL_error(L, "the registry is read-only"); }
+
+int registryNext(lua_State* L) {
+    lua_settop(L, 2);
+    return lua_next(L, lua_upvalueindex(1)) ? 2 : 0;
+}
+
+int registryPairs(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));  // registryNext
+    lua_pushnil(L);
+    lua_pushnil(L);
+    return 3;
+}
+
+int registryView(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+void pushRegistryView(lua_State* L) {
+    lua_newtable(L);
+    lua_createtable(L, 0, 4);
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_pushcclosure(L, registryIndex, 1);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, registryWrite);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_pushcclosure(L, registryNext, 1);
+    lua_pushcclosure(L, registryPairs, 1);
+    lua_setfield(L, -2, "__pairs");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_setmetatable(L, -2);
+}
+
+// debug.getupvalue and debug.setupvalue: a C function shows no upvalues.
+// Upvalue 1 is the library function.
+int luaUpvaluesOnly(lua_State* L) {
+    if (lua_iscfunction(L, 1)) return 0;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// debug.setlocal([thread,] level, local, value), refusing C functions. It
+// cannot call the library function: that would shift the levels by one.
+int setLuaLocal(lua_State* L) {
+    int arg = 0;
+    lua_State* target = L;
+    if (lua_isthread(L, 1)) {
+        target = lua_tothread(L, 1);
+        arg = 1;
+    }
+    lua_Debug ar;
+    if (!lua_getstack(target, luaL_checkint(L, arg + 1), &ar))
+        return luaL_argerror(L, arg + 1, "level out of range");
+    const int local = luaL_checkint(L, arg + 2);
+    luaL_checkany(L, arg + 3);
+    lua_settop(L, arg + 3);
+    if (!lua_getinfo(target, "S", &ar) || ar.what[0] == 'C') return 0;  // no local to set
+    if (target != L) {
+        if (!lua_checkstack(target, 1)) return luaL_error(L, "stack overflow");
+        lua_xmove(L, target, 1);
+    }
+    lua_pushstring(L, lua_setlocal(target, &ar, local));
+    return 1;
+}
+
+// debug.setmetatable(value, table), refusing full userdata; upvalue 1 is the
+// library function.
+int setMetatableExceptUserdata(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA) return luaL_argerror(L, 1, "cannot change the metatable of a userdata");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// table[name] = closure of f over the old table[name] and the extra upvalues
+// already pushed.
+void wrapField(lua_State* L, int table, const char* name, lua_CFunction f, int extra) {
+    lua_getfield(L, table, name);
+    lua_insert(L, -1 - extra);
+    lua_pushcclosure(L, f, 1 + extra);
+    lua_setfield(L, table, name);
+}
+
+void closeLoaders(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const int globals = lua_gettop(L);
+    lua_pushinteger(L, 3);
+    wrapField(L, globals, "load", loadAsText, 1);
+    lua_getfield(L, globals, "load");
+    lua_setfield(L, globals, "loadstring");  // the same function in Lua 5.2
+    lua_pushinteger(L, 2);
+    wrapField(L, globals, "loadfile", loadAsText, 1);
+    lua_pushcfunction(L, doFileAsText);
+    lua_setfield(L, globals, "dofile");
+
+    lua_getfield(L, globals, "package");
+    lua_getfield(L, -1, "searchers");
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, -2);
+        lua_pushcclosure(L, searchTextModule, 1);
+        lua_rawseti(L, -2, 2);
+    }
+    lua_settop(L, globals - 1);
+}
+
+void closeDebugDoors(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_getfield(L, -1, "debug");
+    const int debug = lua_gettop(L);
+    pushRegistryView(L);
+    lua_pushcclosure(L, registryView, 1);
+    lua_setfield(L, debug, "getregistry");
+    wrapField(L, debug, "getupvalue", luaUpvaluesOnly, 0);
+    wrapField(L, debug, "setupvalue", luaUpvaluesOnly, 0);
+    lua_pushcfunction(L, setLuaLocal);
+    lua_setfield(L, debug, "setlocal");
+    wrapField(L, debug, "setmetatable", setMetatableExceptUserdata, 0);
+    lua_settop(L, debug - 2);
+}
+
+}  // namespace
+
+void openStandardLibraries(lua_State* L) {
+    luaL_openlibs(L);
+    closeLoaders(L);
+    closeDebugDoors(L);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The standard Lua libraries as scripts get them: everything luaL_openlibs
+// opens, with the few doors closed through which a script could corrupt the
+// program instead of failing with a Lua error:
+//   - chunks load as text only (load, loadstring, loadfile, dofile and the
+//     Lua searcher of require): Lua 5.2 runs precompiled chunks unverified;
+//   - debug.getregistry gives a read-only view: the registry holds the
+//     metatables and references that the C code relies on;
+//   - the upvalues and stack slots of C functions are out of reach of
+//     debug.getupvalue, debug.setupvalue and debug.setlocal: they hold raw
+//     pointers and buffers;
+//   - debug.setmetatable leaves full userdata alone: a card set given the
+//     metatable of files would be written to as a file.
+#include "scripting/lua_api.h"
+
+// Raises Lua errors: call it in protected mode.
+void openStandardLibraries(lua_State* L);
