@@ -290,6 +290,28 @@ TEST(DoubleDummyFunctions, CantakeAgreesWithTricksForEveryCount) {
     for (const std::string& line : printed(run)) EXPECT_EQ(line, "done");
 }
 
+TEST(DoubleDummyFunctions, CantakeComparesTheTargetAsANumber) {
+    // Huge targets are never converted to an integer first (2^63 wrapped to
+    // the most negative one and answered true); a target need not be whole.
+    const ScriptRun run = runScript(
+        "function filter()\n"
+        "  for _, p in ipairs({'N', 'E', 'S', 'W'}) do\n"
+        "    local t = tricks(p, 'NT')\n"
+        "    local cases = {math.huge, 2^63, 2^31, 1e300, 14, 13.5, -math.huge, -2^63, -1e300, -0.5,\n"
+        "                   t + 0.5, t - 0.5, t + 1e-9}\n"
+        "    for _, k in ipairs(cases) do\n"
+        "      if cantake(k, p, 'NT') ~= (t >= k) then print('mismatch', p, k, t) end\n"
+        "    end\n"
+        "    if cantake('7.5', p, 'NT') ~= (t >= 8) then print('mismatch', p, '7.5', t) end\n"
+        "  end\n"
+        "  print('done')\n"
+        "  return true\n"
+        "end",
+        {}, testing_support::scaled(3));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& line : printed(run)) EXPECT_EQ(line, "done");
+}
+
 TEST(DoubleDummyFunctions, TricksAfterALeadIsTheValueOfThatLead) {
     std::mt19937_64 rng(2024);
     const Hands deal = randomDeal(rng);

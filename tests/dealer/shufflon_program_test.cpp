@@ -1,6 +1,5 @@
 // Runs the built program as a user would and checks its output.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,55 +12,14 @@
 #include <vector>
 
 #include "kestrin/hand_notation.h"
-#include "dealer/scratch_files.h"
+#include "dealer/shufflon_run.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string programPath() {
-    const char* dir = std::getenv("KESTRIN_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/bin/shufflon";
-}
-
-Result shufflon(const std::vector<std::string>& args, const std::string& env = "LANGUAGE= LANG=C LC_ALL=") {
-    const std::string base = dealer_testing::scratchPath("shufflon_program_test");
-    std::string command = "env " + env + " " + quoted(programPath());
-    for (const std::string& a : args) command += " " + quoted(a);
-    command += " >" + base + ".out 2>" + base + ".err </dev/null";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(base + ".out"), readFile(base + ".err")};
-}
-
-std::string script(const std::string& name, const std::string& text) {
-    const std::string path = dealer_testing::scratchPath("shufflon_" + name + ".lua");
-    std::ofstream(path) << text;
-    return path;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using dealer_testing::linesOf;
+using dealer_testing::Result;
+using dealer_testing::script;
+using dealer_testing::shufflon;
 
 const std::regex kSummary(
     R"(Number of hands dealt: (\d+)\. CPU time usage \[sec\]: \d+\.\d\d \(x(\d+) (thread|threads)\)\.)");
@@ -166,29 +124,37 @@ TEST(ShufflonProgram, ManyThreadsPrintExactlyTheDealsWanted) {
     EXPECT_LE(dealt, 1007u);
 }
 
-TEST(ShufflonProgram, ScriptPrintNeverLandsInsideADeal) {
-    const std::string chatty = script("chatty", "function stats() print('accepted', N:hcp()) end");
-    const Result r = shufflon({"-j", "8", "-n", "400", "-f", "short", chatty});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> lines = linesOf(r.out);
-    const std::regex printed(R"(accepted\t\d+)");
-    const std::regex handLine(R"( {11}\S+)");
-    int prints = 0, deals = 0;
-    for (size_t i = 0; i + 1 < lines.size();) {
-        if (std::regex_match(lines[i], printed)) {
-            ++prints;
-            ++i;
-            continue;
+TEST(ShufflonProgram, ScriptOutputNeverLandsInsideADeal) {
+    const char* const writers[] = {
+        "print('accepted', N:hcp())",
+        "io.write('accepted\\t', N:hcp(), '\\n')",
+        "io.stdout:write('accepted\\t', N:hcp(), '\\n')",
+        "io.output():write('accepted\\t', N:hcp(), '\\n')",
+    };
+    for (const char* writer : writers) {
+        const std::string chatty = script("chatty", std::string("function stats() ") + writer + " end");
+        const Result r = shufflon({"-j", "8", "-n", "400", "-f", "short", chatty});
+        ASSERT_EQ(r.status, 0) << writer << r.err;
+        const std::vector<std::string> lines = linesOf(r.out);
+        const std::regex printed(R"(accepted\t\d+)");
+        const std::regex handLine(R"( {11}\S+)");
+        int prints = 0, deals = 0;
+        for (size_t i = 0; i + 1 < lines.size();) {
+            if (std::regex_match(lines[i], printed)) {
+                ++prints;
+                ++i;
+                continue;
+            }
+            ASSERT_LE(i + 4, lines.size() - 1) << writer << ": cut deal at line " << i;
+            ASSERT_TRUE(std::regex_match(lines[i], handLine)) << writer << ": line " << i << ": " << lines[i];
+            ASSERT_TRUE(std::regex_match(lines[i + 2], handLine)) << writer << ": line " << i + 2 << ": " << lines[i + 2];
+            ASSERT_EQ(lines[i + 3], "") << writer << ": line " << i + 3;
+            ++deals;
+            i += 4;
         }
-        ASSERT_LE(i + 4, lines.size() - 1) << "cut deal at line " << i;
-        EXPECT_TRUE(std::regex_match(lines[i], handLine)) << "line " << i << ": " << lines[i];
-        EXPECT_TRUE(std::regex_match(lines[i + 2], handLine)) << "line " << i + 2 << ": " << lines[i + 2];
-        EXPECT_EQ(lines[i + 3], "") << "line " << i + 3;
-        ++deals;
-        i += 4;
+        EXPECT_EQ(prints, 400) << writer;
+        EXPECT_EQ(deals, 400) << writer;
     }
-    EXPECT_EQ(prints, 400);
-    EXPECT_EQ(deals, 400);
 }
 
 TEST(ShufflonProgram, WritesStatisticsSortedByName) {

@@ -1,0 +1,69 @@
+#pragma once
+// Runs the built shufflon as a user would, with its output in scratch files.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dealer/scratch_files.h"
+
+namespace dealer_testing {
+
+struct Result {
+    int status;  // -1 when the program did not exit normally (a signal)
+    std::string out;
+    std::string err;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::string quoted(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::string programPath() {
+    const char* dir = std::getenv("KESTRIN_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/bin/shufflon";
+}
+
+constexpr const char* kUntranslated = "LANGUAGE= LANG=C LC_ALL=";
+// A run that takes longer has hung: timeout ends it with status 124.
+constexpr int kHangSeconds = 120;
+
+// stdoutTarget: where standard output goes; empty for a scratch file that
+// comes back in Result::out.
+inline Result shufflon(const std::vector<std::string>& args, const std::string& env = kUntranslated,
+                       const std::string& stdoutTarget = "") {
+    const std::string base = scratchPath("shufflon_run");
+    std::string command = "env " + env + " timeout " + std::to_string(kHangSeconds) + " " + quoted(programPath());
+    for (const std::string& a : args) command += " " + quoted(a);
+    command += " >" + (stdoutTarget.empty() ? base + ".out" : stdoutTarget) + " 2>" + base + ".err </dev/null";
+    std::remove((base + ".out").c_str());
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(base + ".out"), readFile(base + ".err")};
+}
+
+inline std::string script(const std::string& name, const std::string& text) {
+    const std::string path = scratchPath("shufflon_" + name + ".lua");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace dealer_testing
