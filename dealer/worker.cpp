@@ -11,6 +11,7 @@
 #include "scripting/card_set_library.h"
 #include "scripting/standard_libraries.h"
 #include "scripting/filter.h"
+#include "scripting/lua_memory.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ private:
 
 Worker::Worker(const DealerConfig& config, const FixedCardsDealer& fixedDealer,
                std::atomic<int>& remaining, DealPrintQueue& queue, std::uint64_t seed)
-    : lua(luaL_newstate()), dealer(&fixedDealer, seed), remaining(&remaining), queue(&queue),
+    : lua(newBudgetedLuaState()), dealer(&fixedDealer, seed), remaining(&remaining), queue(&queue),
       extensions(*this) {
     if (!lua) throw std::bad_alloc();
     try {

@@ -75,6 +75,7 @@ TEST(BadInput, ScriptsThatSabotageTheirState) {
                    "local f = assert(io.open(name, 'wb')) f:write(string.dump(function() end)) f:close()\n"
                    "dofile(name)",
                    "attempt to load a binary chunk"),
+        scriptCase("memory", "x = string.rep(string.rep('x', 2^20), 2^14)", "not enough memory"),
         scriptCase("ctext", "function filter() return C.new(string.rep('A', 100)) end", "Error in \""),
         scriptCase("shape", "function filter() return C.shape(N, function() error('shaped', 0) end) end", "shaped"),
         scriptCase("write", "function stats() io.write({}) end", "bad argument #1 to 'write' (string expected, got table)"),

@@ -1,0 +1,73 @@
+#include "scripting/lua_memory.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Used when the system does not say how much memory it has.
+constexpr std::size_t fallbackBudget = std::size_t{4} << 30;
+
+std::size_t physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 4 * fallbackBudget;
+    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+}
+
+struct MemoryBudget {
+    std::atomic<std::size_t> used{0};
+    // The rest is left to the solvers, the other programs and the system.
+    const std::size_t limit = physicalMemory() / 4;
+
+    bool take(std::size_t bytes) {
+        if (bytes > limit) return false;
+        if (used.fetch_add(bytes) + bytes <= limit) return true;
+        used.fetch_sub(bytes);
+        return false;
+    }
+    void give(std::size_t bytes) { used.fetch_sub(bytes); }
+};
+
+MemoryBudget& budget() {
+    static MemoryBudget shared;
+    return shared;
+}
+
+// Lua's allocation function; for a new block (ptr null) osize is a type tag,
+// not a size.
+void* budgetedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
+    auto& b = *static_cast<MemoryBudget*>(ud);
+    const std::size_t old = ptr ? osize : 0;
+    if (nsize == 0) {
+        std::free(ptr);
+        b.give(old);
+        return nullptr;
+    }
+    if (nsize > old && !b.take(nsize - old)) return nullptr;
+    void* block = std::realloc(ptr, nsize);
+    if (!block) {
+        if (nsize > old) b.give(nsize - old);
+        return nullptr;
+    }
+    if (nsize < old) b.give(old - nsize);
+    return block;
+}
+
+// As luaL_newstate's: an error outside any protected call cannot be
+// recovered from; say what it was before the program aborts.
+int panic(lua_State* L) {
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
+    return 0;
+}
+
+}  // namespace
+
+lua_State* newBudgetedLuaState() {
+    lua_State* L = lua_newstate(budgetedAlloc, &budget());
+    if (L) lua_atpanic(L, panic);
+    return L;
+}
