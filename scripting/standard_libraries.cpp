@@ -130,6 +130,20 @@ int setMetatableExceptUserdata(lua_State* L) {
     return lua_gettop(L);
 }
 
+// os.setlocale, for queries only: the locale belongs to the whole program,
+// whose other threads format and read numbers meanwhile. A change is answered
+// with nil, Lua's answer for a request that cannot be honoured.
+int queryLocale(lua_State* L) {
+    if (!lua_isnoneornil(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 // table[name] = closure of f over the old table[name] and the extra upvalues
 // already pushed.
 void wrapField(lua_State* L, int table, const char* name, lua_CFunction f, int extra) {
@@ -161,6 +175,13 @@ void closeLoaders(lua_State* L) {
     lua_settop(L, globals - 1);
 }
 
+void keepTheLocale(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_getfield(L, -1, "os");
+    wrapField(L, lua_gettop(L), "setlocale", queryLocale, 0);
+    lua_pop(L, 2);
+}
+
 void closeDebugDoors(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_getfield(L, -1, "debug");
@@ -181,5 +202,6 @@ void closeDebugDoors(lua_State* L) {
 void openStandardLibraries(lua_State* L) {
     luaL_openlibs(L);
     closeLoaders(L);
+    keepTheLocale(L);
     closeDebugDoors(L);
 }

@@ -11,6 +11,8 @@
 //     pointers and buffers;
 //   - debug.setmetatable leaves full userdata alone: a card set given the
 //     metatable of files would be written to as a file.
+//   - os.setlocale only answers queries: the locale is the whole program's,
+//     and other threads read and write numbers under it.
 #include "scripting/lua_api.h"
 
 // Raises Lua errors: call it in protected mode.

@@ -75,6 +75,8 @@ TEST(BadInput, ScriptsThatSabotageTheirState) {
                    "local f = assert(io.open(name, 'wb')) f:write(string.dump(function() end)) f:close()\n"
                    "dofile(name)",
                    "attempt to load a binary chunk"),
+        scriptCase("locale", "assert(os.setlocale('C', 'numeric'), 'the locale stays') ",
+                   "the locale stays"),
         scriptCase("memory", "x = string.rep(string.rep('x', 2^20), 2^14)", "not enough memory"),
         scriptCase("ctext", "function filter() return C.new(string.rep('A', 100)) end", "Error in \""),
         scriptCase("shape", "function filter() return C.shape(N, function() error('shaped', 0) end) end", "shaped"),
