@@ -1,7 +1,6 @@
 #include "dealer/script_output.h"
 
 #include <cstdio>
-#include <exception>
 
 #include "dealer/deal_print_queue.h"
 
@@ -29,7 +28,7 @@ int writeTop(lua_State* L, int result) {
     int written = -1;
     try {
         written = queueOf(L).writeText(text, length) ? 1 : 0;
-    } catch (const std::exception&) {
+    } catch (...) {
     }
     if (written < 0) return luaL_error(L, "cannot write to standard output");
     if (!written) return luaL_fileresult(L, 0, nullptr);
