@@ -60,6 +60,27 @@ TEST_F(Filter, Answers) {
     }
 }
 
+TEST_F(Filter, ScriptsCannotCorruptTheProgram) {
+    // Each body answers 1 when the door it tries is closed.
+    const char* const bodies[] = {
+        "return load(string.dump(function() end)) == nil and 1",
+        "return loadstring(string.dump(function() end)) == nil and 1",
+        "return not pcall(function() debug.getregistry().C = 5 end) and 1",
+        "return debug.getregistry()._LOADED == package.loaded and 1",
+        "for k, v in pairs(debug.getregistry()) do if v == package.loaded then return 1 end end",
+        "return debug.getupvalue(string.gmatch('a', 'a'), 1) == nil and 1",
+        "return debug.setupvalue(string.gmatch('a', 'a'), 1, 5) == nil and 1",
+        "return not pcall(debug.setmetatable, N, {}) and 1",
+        "return os.setlocale('C') == nil and os.setlocale() ~= nil and 1",
+    };
+    for (const char* body : bodies) {
+        lua_State* state = luaL_newstate();
+        loadFilterScript(state, body);
+        EXPECT_EQ(callFilterOnHands(state, deal), 1.0) << body;
+        lua_close(state);
+    }
+}
+
 TEST_F(Filter, HandsArriveInSeatOrder) {
     loadFilterScript(L, "return #N * 1000 + #E * 100 + #S * 10 + #W");
     kestrin::CardSet n = 1, e = 3, s = 7, w = 15;
