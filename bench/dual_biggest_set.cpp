@@ -13,7 +13,7 @@
 #include "analysis/dual_biggest_set.h"
 #include "analysis/single_dummy_problem.h"
 #include "kestrin/cpu_clock.h"
-#include "kestrin/hand_notation.h"
+#include "tests/hand_text.h"
 
 namespace {
 
@@ -23,11 +23,7 @@ constexpr double kBudgetSeconds = 1.0;
 // A one-second calculation may end this much late.
 constexpr double kMostOverrun = 0.05;
 
-kestrin::CardSet hand(const char* text) {
-    kestrin::CardSet out = 0;
-    kestrin::parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 
 // User CPU time of this thread, finer than the estimators' clock; the
 // budget counts user time only.

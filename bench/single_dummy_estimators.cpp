@@ -16,18 +16,14 @@
 #include "analysis/single_dummy_problem.h"
 #include "cpu_times.h"
 #include "kestrin/cpu_clock.h"
-#include "kestrin/hand_notation.h"
+#include "tests/hand_text.h"
 
 namespace {
 
 constexpr unsigned kBudgetMs = 1000;
 constexpr double kHybridMix = 0.001;
 
-kestrin::CardSet hand(const char* text) {
-    kestrin::CardSet out = 0;
-    kestrin::parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 
 struct Choice {
     const char* label;
