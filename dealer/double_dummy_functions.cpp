@@ -1,7 +1,6 @@
 #include "dealer/double_dummy_functions.h"
 
 #include <cmath>
-#include <exception>
 
 #include "dealer/worker.h"
 #include "kestrin/interactive_solver.h"
@@ -21,25 +20,6 @@ char upper(char c) { return static_cast<char>(c & ~lowerCaseBit); }
 
 DoubleDummyFunctions& fromUpvalue(lua_State* L) {
     return *static_cast<DoubleDummyFunctions*>(lua_touserdata(L, lua_upvalueindex(1)));
-}
-
-// Runs answer; an exception leaves its what() text on the Lua stack and
-// gives false, so that the caller raises it once the exception is gone (a
-// Lua error must not unwind through C++ frames). The text is pushed in a
-// protected call: running out of memory there leaves Lua's own message.
-template <class Answer>
-bool answered(lua_State* L, Answer&& answer) {
-    bool failed = false;
-    try {
-        answer();
-    } catch (const std::exception& e) {
-        pushTextUnraised(L, e.what());
-        failed = true;
-    } catch (...) {
-        pushTextUnraised(L, "unexpected error");
-        failed = true;
-    }
-    return !failed;
 }
 
 }  // namespace
@@ -192,7 +172,7 @@ int DoubleDummyFunctions::luaTricks(lua_State* L) {
     const int trump = checkTrump(L, 2);
     const char* commands = lua_tostring(L, 3);
     int result = 0;
-    if (!answered(L, [&] { result = self.tricks(player, trump, commands); })) return lua_error(L);
+    if (!runCaught(L, [&] { result = self.tricks(player, trump, commands); })) return lua_error(L);
     lua_pushinteger(L, result);
     return 1;
 }
@@ -205,7 +185,7 @@ int DoubleDummyFunctions::luaCantake(lua_State* L) {
     const int trump = checkTrump(L, 3);
     const char* commands = lua_tostring(L, 4);
     bool result = false;
-    if (!answered(L, [&] { result = self.canTake(n, player, trump, commands); })) return lua_error(L);
+    if (!runCaught(L, [&] { result = self.canTake(n, player, trump, commands); })) return lua_error(L);
     lua_pushboolean(L, result);
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "scripting/card_set_library.h"
 #include "scripting/standard_libraries.h"
 #include "scripting/filter.h"
+#include "scripting/lua_api.h"
 #include "scripting/lua_memory.h"
 
 namespace {
@@ -217,8 +218,7 @@ int Worker::luaCount(lua_State* L) {
         const int type = lua_type(L, i);
         if (type != LUA_TNIL && type != LUA_TBOOLEAN) luaL_checknumber(L, i);
     }
-    bool failed = false;
-    try {
+    const bool counted = runCaught(L, [&] {
         Statistic& s = worker.stats[std::string(name, length)];
         for (int i = 2; i <= top; ++i) {
             switch (lua_type(L, i)) {
@@ -231,10 +231,7 @@ int Worker::luaCount(lua_State* L) {
                 s.add(lua_tonumber(L, i));
             }
         }
-    } catch (const std::exception& e) {
-        pushTextUnraised(L, e.what());
-        failed = true;
-    }
-    if (failed) return lua_error(L);
+    });
+    if (!counted) return lua_error(L);
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "scripting/card_set_library.h"
 
 #include <algorithm>
-#include <exception>
 #include <string>
 
 #include "kestrin/hand_notation.h"
@@ -192,25 +191,14 @@ bool properSubset(CardSet a, CardSet b) { return subset(a, b) && a != b; }
 // ---------------------------------------------------------------------------
 // The remaining library functions
 
-// Reads text into set; on failure pushes the parser's message and answers
-// false. Nothing here raises while the string or the exception lives.
-bool parseHand(lua_State* L, CardSet& set, const char* text, size_t length) {
-    try {
-        kestrin::parseCardSet(set, std::string(text, length), kestrin::emptySet, true, false);
-        return true;
-    } catch (const std::exception& error) {
-        pushTextUnraised(L, error.what());
-    } catch (...) {
-        pushTextUnraised(L, "unexpected error");
-    }
-    return false;
-}
-
 int newSet(lua_State* L) {
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
     CardSet* block = pushCardSet(L);
-    if (!parseHand(L, *block, text, length)) return lua_error(L);
+    const bool parsed = runCaught(L, [&] {
+        kestrin::parseCardSet(*block, std::string(text, length), kestrin::emptySet, true, false);
+    });
+    if (!parsed) return lua_error(L);  // the parser's message
     return 1;
 }
 
