@@ -3,7 +3,6 @@
 #include <libintl.h>
 
 #include <boost/format.hpp>
-#include <exception>
 #include <random>
 #include <stdexcept>
 
@@ -11,7 +10,6 @@
 #include "scripting/card_set_library.h"
 #include "scripting/standard_libraries.h"
 #include "scripting/filter.h"
-#include "scripting/lua_api.h"
 #include "scripting/lua_memory.h"
 
 namespace {
@@ -53,8 +51,7 @@ private:
 
 Worker::Worker(const DealerConfig& config, const FixedCardsDealer& fixedDealer,
                std::atomic<int>& remaining, DealPrintQueue& queue, std::uint64_t seed)
-    : lua(newBudgetedLuaState()), dealer(&fixedDealer, seed), remaining(&remaining), queue(&queue),
-      extensions(*this) {
+    : lua(newBudgetedLuaState()), dealer(&fixedDealer, seed), remaining(&remaining), queue(&queue) {
     if (!lua) throw std::bad_alloc();
     try {
         init(config);
@@ -65,7 +62,7 @@ Worker::Worker(const DealerConfig& config, const FixedCardsDealer& fixedDealer,
 }
 
 Worker::~Worker() {
-    extensions.endDeal();
+    doubleDummy.endDeal();
     lua_close(lua);
 }
 
@@ -124,33 +121,6 @@ void Worker::init(const DealerConfig& config) {
     if (lua_pcall(lua, 1, 0, 0) != LUA_OK) throwLuaRuntimeError(lua);
 }
 
-void Worker::registerFunction(lua_CFunction f, const char* name) {
-    lua_pushlightuserdata(lua, this);
-    lua_pushcclosure(lua, f, 1);
-    lua_setglobal(lua, name);
-}
-
-void Worker::registerLibraryFunction(lua_CFunction f, const char* name) {
-    lua_getglobal(lua, "C");
-    lua_pushlightuserdata(lua, this);
-    lua_pushcclosure(lua, f, 1);
-    lua_setfield(lua, -2, name);
-    lua_pop(lua, 1);
-}
-
-Worker& Worker::fromUpvalue(lua_State* L) {
-    return *static_cast<Worker*>(lua_touserdata(L, lua_upvalueindex(1)));
-}
-
-void Worker::registerDealerFunctions() {
-    registerFunction(luaCount, "count");
-    extensions.registerFunctions();
-}
-
-kestrin::Hands Worker::currentDeal() const {
-    return kestrin::Hands{{*hands[0], *hands[1], *hands[2], *hands[3]}};
-}
-
 void Worker::operator()() {
     const FixedCardsDealer& fixed = *dealer.dealer;
     try {
@@ -166,13 +136,13 @@ void Worker::operator()() {
                 }
                 // old <= 0: another worker took the last wanted deal first.
             }
-            extensions.endDeal();
+            doubleDummy.endDeal();
         }
     } catch (...) {
         // Whatever failed here (a script, the queue, memory), the run is
         // over: no other worker may keep dealing for it.
         remaining->store(0);
-        extensions.endDeal();
+        doubleDummy.endDeal();
         throw;
     }
 }
@@ -205,33 +175,4 @@ void Worker::callStats() {
 void Worker::stopAllAndThrow() {
     remaining->exchange(0);
     throwLuaRuntimeError(lua);
-}
-
-int Worker::luaCount(lua_State* L) {
-    Worker& worker = fromUpvalue(L);
-    std::size_t length = 0;
-    const char* name = luaL_checklstring(L, 1, &length);
-    const int top = lua_gettop(L);
-    // Check every value before any C++ object exists: a Lua error unwinds
-    // with longjmp.
-    for (int i = 2; i <= top; ++i) {
-        const int type = lua_type(L, i);
-        if (type != LUA_TNIL && type != LUA_TBOOLEAN) luaL_checknumber(L, i);
-    }
-    const bool counted = runCaught(L, [&] {
-        Statistic& s = worker.stats[std::string(name, length)];
-        for (int i = 2; i <= top; ++i) {
-            switch (lua_type(L, i)) {
-            case LUA_TNIL:
-                break;
-            case LUA_TBOOLEAN:
-                s.add(lua_toboolean(L, i) ? 1.0 : 0.0);
-                break;
-            default:
-                s.add(lua_tonumber(L, i));
-            }
-        }
-    });
-    if (!counted) return lua_error(L);
-    return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One dealing thread's world: its Lua state with the user's scripts, its
-// random engine, its script extensions and its statistics.
+// random engine, the solvers behind its double-dummy questions and its
+// statistics.
 #include <atomic>
 #include <cstdint>
 #include <lua.hpp>
@@ -9,8 +10,8 @@
 
 #include "dealer/deal_print_queue.h"
 #include "dealer/dealer_config.h"
+#include "dealer/double_dummy_functions.h"
 #include "dealer/fixed_cards_dealer.h"
-#include "dealer/script_extensions.h"
 #include "dealer/statistic.h"
 #include "kestrin/card.h"
 
@@ -33,23 +34,40 @@ public:
     [[noreturn]] void stopAllAndThrow();
 
     lua_State* luaState() const { return lua; }
-    // The block of the card set bound to N, E, S or W (seat 0-3).
+    // The block of the card set bound to N, E, S or W (seat 0-3); null
+    // before the hand objects exist.
     kestrin::CardSet* handBlock(int seat) const { return hands[seat]; }
-    kestrin::Hands currentDeal() const;
+    // The deal in the hand objects (empty hands before they exist: scripts
+    // run, and may ask questions, before them).
+    kestrin::Hands currentDeal() const {
+        kestrin::Hands deal{};
+        for (int seat = 0; seat < kestrin::playerCount; ++seat)
+            if (hands[seat]) deal[seat] = *hands[seat];
+        return deal;
+    }
 
     std::map<std::string, Statistic>& statistics() { return stats; }
     const std::map<std::string, Statistic>& statistics() const { return stats; }
     std::uint64_t dealt() const { return dealtCount; }
     void addDealt(std::uint64_t count) { dealtCount += count; }
 
-    // Global `name` = closure of f with this worker as its upvalue.
+    // The generator's script functions (script_functions.cpp). Each is a
+    // closure whose one upvalue is the worker, as a light userdata.
+    //
+    // Global `name` = closure of f.
     void registerFunction(lua_CFunction f, const char* name);
-    // Field `name` of the global table C, likewise.
+    // Field `name` of the global table C = closure of f; the stack is left
+    // as it was.
     void registerLibraryFunction(lua_CFunction f, const char* name);
     // The worker of a closure made by the two functions above.
     static Worker& fromUpvalue(lua_State* L);
 
+    // count(name, values...)
     static int luaCount(lua_State* L);
+    // tricks(player, strain [, commands]), also C.tricks
+    static int luaTricks(lua_State* L);
+    // cantake(n, player, strain [, commands])
+    static int luaCantake(lua_State* L);
 
 private:
     void init(const DealerConfig& config);
@@ -58,14 +76,20 @@ private:
     static int luaOpenLibraries(lua_State* L);
     static int luaRunScriptFile(lua_State* L);
     static int luaBindHands(lua_State* L);
+    // count, tricks, C.tricks and cantake; C must exist already.
     void registerDealerFunctions();
+    // Seat 0-3 of argument arg: one of this worker's hand objects or a seat
+    // letter; otherwise a Lua argument error.
+    int checkPlayer(lua_State* L, int arg) const;
+    // Strain 0-4 of argument arg, or a Lua argument error.
+    static int checkTrump(lua_State* L, int arg);
 
     lua_State* lua;
     SeededDealer dealer;
     std::atomic<int>* remaining;
     DealPrintQueue* queue;
     kestrin::CardSet* hands[4] = {};
-    ScriptExtensions extensions;
+    DoubleDummyFunctions doubleDummy;
     std::map<std::string, Statistic> stats;
     // Every deal completed, accepted or not; 64 bits so long runs of a
     // picky filter do not wrap.
