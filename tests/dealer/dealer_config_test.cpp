@@ -8,15 +8,11 @@
 #include <stdexcept>
 
 #include "dealer/deal_printers.h"
-#include "kestrin/hand_notation.h"
+#include "hand_text.h"
 
 namespace {
 
-kestrin::CardSet hand(const char* text) {
-    kestrin::CardSet out = 0;
-    kestrin::parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 
 TEST(ThreadsFromJobs, FollowsTheProcessorCount) {
     struct Case {

@@ -5,16 +5,12 @@
 #include <map>
 #include <string>
 
-#include "kestrin/hand_notation.h"
+#include "hand_text.h"
 #include "test_scale.h"
 
 namespace {
 
-kestrin::CardSet hand(const char* text) {
-    kestrin::CardSet out = 0;
-    kestrin::parseCardSet(out, text, 0, true, false);
-    return out;
-}
+using testing_support::hand;
 
 struct FixedCase {
     const char* name;
