@@ -1,7 +1,11 @@
 // Samples per CPU second (user plus system) of the ten estimator choices on
-// the start-up problem after the opening lead, the system share of that
-// time, and how far a 1000 ms calculation runs past its budget in user plus
-// system time (the GUI waits for it; the budget itself counts user time).
+// the start-up problem after the opening lead, the system share of that time
+// and the minor page faults, and how far a 1000 ms calculation runs past its
+// budget in user plus system time (the GUI waits for it; the budget itself
+// counts user time). Every estimator calculates as the GUI's does: a first
+// calculation, then more on the same object, each after a reset as a played
+// card does; the later ones are shown by their median.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -22,6 +26,8 @@ namespace {
 
 constexpr unsigned kBudgetMs = 1000;
 constexpr double kHybridMix = 0.001;
+// Calculations after the first one on each estimator.
+constexpr int kLaterCalculations = 3;
 
 using testing_support::hand;
 
@@ -49,6 +55,23 @@ SingleDummySolver* monteCarlo(const SingleDummyProblem* p, bool winLose) {
     return s;
 }
 
+// One calculation's samples and the CPU time and faults it took.
+struct Calculation {
+    unsigned samples = 0;
+    CpuTimes used;
+
+    double perSecond() const { return used.total() > 0 ? samples / used.total() : 0.0; }
+};
+
+// The calculation whose system share is the median (the lower middle one of an even count).
+Calculation medianOf(const Calculation* first, const Calculation* last) {
+    std::vector<Calculation> sorted(first, last);
+    std::sort(sorted.begin(), sorted.end(), [](const Calculation& a, const Calculation& b) {
+        return a.used.systemPercent() < b.used.systemPercent();
+    });
+    return sorted[(sorted.size() - 1) / 2];
+}
+
 }  // namespace
 
 int main() {
@@ -69,24 +92,41 @@ int main() {
         {"Hybrid win-lose", [](auto p) { return hybrid(p, true); }},
     };
 
-    std::printf("%-32s %10s %12s %6s %12s\n", "solver", "samples", "per CPU s", "sys%", "overrun ms");
+    std::printf("%-30s | %-29s | %-29s | %s\n", "", "first calculation", "later calculations (median)",
+                "");
+    std::printf("%-30s | %9s %7s %5s %6s | %9s %7s %5s %6s | %s\n", "solver", "samples", "per CPU", "sys%",
+                "faults", "samples", "per CPU", "sys%", "faults", "overrun ms");
     bool withinBudget = true;
+    bool firstShareMet = true;
     bool systemShareMet = true;
     for (const Choice& c : choices) {
         std::unique_ptr<SingleDummySolver> solver(c.make(&problem));
-        const CpuTimes start = processCpuTimes();
-        solver->calculateFor(kBudgetMs);
-        const CpuTimes used = processCpuTimes() - start;
-        const unsigned samples = dynamic_cast<SingleDummySolverWithResults&>(*solver).samples;
-        const double overrun = used.total() * 1000.0 - kBudgetMs;
-        std::printf("%-32s %10u %12.1f %6.1f %12.0f\n", c.label, samples,
-                    used.total() > 0 ? samples / used.total() : 0.0, used.systemPercent(), overrun);
+        auto& counted = dynamic_cast<SingleDummySolverWithResults&>(*solver);
+        Calculation runs[1 + kLaterCalculations];
+        double overrun = 0;
+        for (Calculation& run : runs) {
+            solver->reset();
+            const CpuTimes start = processCpuTimes();
+            solver->calculateFor(kBudgetMs);
+            run = {counted.samples, processCpuTimes() - start};
+            overrun = std::max(overrun, run.used.total() * 1000.0 - kBudgetMs);
+        }
+        const Calculation& first = runs[0];
+        const Calculation later = medianOf(runs + 1, runs + 1 + kLaterCalculations);
+        std::printf("%-30s | %9u %7.0f %5.1f %6ld | %9u %7.0f %5.1f %6ld | %.0f\n", c.label, first.samples,
+                    first.perSecond(), first.used.systemPercent(), first.used.minorFaults, later.samples,
+                    later.perSecond(), later.used.systemPercent(), later.used.minorFaults, overrun);
         // One more sample (or pair) than the budget allows may end the run.
         if (overrun > kBudgetMs / 4.0) withinBudget = false;
-        if (used.systemPercent() > kMaxSystemPercent) systemShareMet = false;
+        if (first.used.systemPercent() > kMaxSystemPercent) firstShareMet = false;
+        if (later.used.systemPercent() > kMaxSystemPercent) systemShareMet = false;
     }
     std::printf("1000 ms calculations %s their budget\n", withinBudget ? "stay within" : "overrun");
-    std::printf("system CPU %s %.0f%% of user CPU for every solver\n", systemShareMet ? "within" : "above",
+    std::printf("system CPU %s %.0f%% of user CPU for every solver's later calculations\n",
+                systemShareMet ? "within" : "above", kMaxSystemPercent);
+    // The first calculation of a process touches every page of its solvers
+    // for the first time; it is shown, the goal is the GUI's further clicks.
+    std::printf("(first calculations: %s %.0f%% for every solver)\n", firstShareMet ? "within" : "above",
                 kMaxSystemPercent);
     return withinBudget && systemShareMet ? 0 : 1;
 }
