@@ -14,13 +14,6 @@ std::vector<double> weightsOf(const std::vector<DealSolver>& deals) {
     return weights;
 }
 
-DealSolver takeSpare(std::vector<DealSolver>& spares) {
-    if (spares.empty()) return nullptr;
-    DealSolver solver = std::move(spares.back());
-    spares.pop_back();
-    return solver;
-}
-
 void creditNothingButSkipped(Results& table, const RootMoveList& moves, double skipped) {
     for (const Move* m = moves.moves; m != moves.end; ++m) table.add(m->suit, m->group, 0, skipped);
 }
@@ -40,7 +33,8 @@ void DualBiggestSet::calculateInThread(Results& table, unsigned& samples, TimerB
     CardsDealer& dealer = *frame.dealer;
     double skipped = 0;
     std::vector<DealSolver> deals;
-    deals.push_back(dealtSolver(dealer));
+    const GivenBackOnExit<std::vector<DealSolver>> givenBack(spares, deals);
+    deals.push_back(dealtSolver(dealer, spares.take()));
     RootMoveList moves;
     buildRootMoves(*deals.back(), frame.trick, frame.hand, moves);
     dealUntilDecisive(deals.back(), dealer, frame.trick, frame.hand, moves, timer, samples, &skipped);
@@ -54,11 +48,9 @@ void DualBiggestSet::calculateInThread(Results& table, unsigned& samples, TimerB
     else
         matrix = std::make_unique<ResultMatrixTrickBased>(moves);
 
-    std::vector<DealSolver> spares;  // the solvers of the last batch, dealt again
     for (;;) {
         ++samples;
-        DealSolver fresh =
-            newDecisiveDeal(dealer, frame.trick, frame.hand, moves, timer, samples, &skipped, takeSpare(spares));
+        DealSolver fresh = newDecisiveDeal(dealer, frame.trick, frame.hand, moves, timer, samples, &skipped);
         if (!fresh) {
             matrix->addToResults(table, weightsOf(deals), moves, skipped);
             return;
@@ -71,6 +63,7 @@ void DualBiggestSet::calculateInThread(Results& table, unsigned& samples, TimerB
                 // The new deal counts only when all its pairs are recorded.
                 if (k + 1 == deals.size()) deals.push_back(std::move(fresh));
                 matrix->addToResults(table, weightsOf(deals), moves, skipped);
+                spares.giveBack(std::move(fresh));
                 return;
             }
         }
@@ -78,10 +71,9 @@ void DualBiggestSet::calculateInThread(Results& table, unsigned& samples, TimerB
         if (deals.size() == kBatchDeals) {
             matrix->addToResults(table, weightsOf(deals), moves, skipped);
             skipped = 0;
-            for (DealSolver& d : deals) spares.push_back(std::move(d));
+            for (DealSolver& d : deals) spares.giveBack(std::move(d));
             deals.clear();
-            DealSolver next =
-                newDecisiveDeal(dealer, frame.trick, frame.hand, moves, timer, samples, &skipped, takeSpare(spares));
+            DealSolver next = newDecisiveDeal(dealer, frame.trick, frame.hand, moves, timer, samples, &skipped);
             if (!next) {
                 creditNothingButSkipped(table, moves, skipped);
                 return;

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "analysis/dual_solver.h"
+#include "analysis/result_matrix.h"
 
 class DualBiggestSet : public DualSolverSD {
 public:
-    using DualSolverSD::DualSolverSD;
+    DualBiggestSet(const SingleDummyProblem* problem, std::shared_ptr<CardsDealer::Factory> factory,
+                   unsigned threads)
+        : DualSolverSD(problem, std::move(factory), threads, kBatchDeals) {}
 
     std::string name() const override;
     void calculateInThread(Results& results, unsigned& samples, TimerBase& timer, unsigned seed) override;

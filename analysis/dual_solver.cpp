@@ -8,8 +8,7 @@ using kestrin::RootMoveList;
 using kestrin::Trick;
 
 DealSolver dealtSolver(CardsDealer& dealer, DealSolver reused) {
-    // Default-initialised: value-initialising would zero every table page.
-    DealSolver solver = reused ? std::move(reused) : DealSolver(new DDSolver);
+    DealSolver solver = reused ? std::move(reused) : newDealSolver();
     solver->weight = storedWeight(dealer.deal(*solver));
     return solver;
 }
@@ -62,7 +61,7 @@ std::string DualSolverSD::fullName() const { return name() + " " + method->name(
 
 void DualSolverSD::dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, const Trick& trick, int hand,
                                      RootMoveList& moves, TimerBase& timer, unsigned& samples,
-                                     double* skipped) const {
+                                     double* skipped) {
     for (;;) {
         const Move* best = method->evaluateMoves(*problem, *slot, trick, hand, moves);
         ++samples;
@@ -70,7 +69,8 @@ void DualSolverSD::dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, cons
         if (best != moves.end && best->value != 0) return;
         if (skipped) *skipped += slot->weight;
         if (!timer.keepGoing()) {
-            slot.reset();
+            spares.giveBack(std::move(slot));
+            slot = nullptr;
             return;
         }
         slot = dealtSolver(dealer, std::move(slot));
@@ -78,9 +78,8 @@ void DualSolverSD::dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, cons
 }
 
 DealSolver DualSolverSD::newDecisiveDeal(CardsDealer& dealer, const Trick& trick, int hand, RootMoveList& moves,
-                                         TimerBase& timer, unsigned& samples, double* skipped,
-                                         DealSolver reused) const {
-    DealSolver slot = dealtSolver(dealer, std::move(reused));
+                                         TimerBase& timer, unsigned& samples, double* skipped) {
+    DealSolver slot = dealtSolver(dealer, spares.take());
     dealUntilDecisive(slot, dealer, trick, hand, moves, timer, samples, skipped);
     return slot;
 }
@@ -101,16 +100,17 @@ bool DualSolverSD::creditPairs(const std::deque<DealSolver>& kept, DDSolver& fre
 void DualSolverSD::calculateInThread(Results& table, unsigned& samples, TimerBase& timer, unsigned seed) {
     CalculationFrame frame(*problem, *factory, seed);
     std::deque<DealSolver> kept;
-    kept.push_back(dealtSolver(*frame.dealer));
+    const GivenBackOnExit<std::deque<DealSolver>> givenBack(spares, kept);
+    kept.push_back(dealtSolver(*frame.dealer, spares.take()));
     RootMoveList moves;
     buildRootMoves(*kept.back(), frame.trick, frame.hand, moves);
-    DealSolver spare;  // the deal that left the kept ones, dealt again next
     for (;;) {
-        DealSolver fresh = dealtSolver(*frame.dealer, std::move(spare));
-        if (!creditPairs(kept, *fresh, frame.trick, frame.hand, moves, table, samples, timer)) return;
+        DealSolver fresh = dealtSolver(*frame.dealer, spares.take());
+        const bool goOn = creditPairs(kept, *fresh, frame.trick, frame.hand, moves, table, samples, timer);
         kept.push_back(std::move(fresh));
+        if (!goOn) return;
         if (kept.size() > kKeptDeals) {
-            spare = std::move(kept.front());
+            spares.giveBack(std::move(kept.front()));
             kept.pop_front();
         }
     }

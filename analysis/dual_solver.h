@@ -8,16 +8,14 @@
 #include <string>
 
 #include "analysis/single_dummy_solver.h"
+#include "analysis/spare_solvers.h"
 #include "kestrin/dd_solver.h"
 #include "kestrin/move.h"
 
-using DealSolver = std::unique_ptr<kestrin::DDSolver>;
-
 // A heap solver filled by the dealer, carrying the deal's weight (a positive
 // weight too small for a double is kept as the smallest positive double).
-// A solver given back for reuse is dealt again instead of a new one: its
-// tables keep the memory they have grown, whose fresh pages would each cost
-// the kernel a page fault.
+// A solver given for reuse (see SpareSolvers) is dealt again instead of a
+// new one.
 DealSolver dealtSolver(CardsDealer& dealer, DealSolver reused = nullptr);
 // Destroys and frees a heap solver; null is ignored.
 void destroyDealSolver(kestrin::DDSolver* solver);
@@ -49,9 +47,12 @@ public:
     // Each new deal is paired with at most this many deals before it.
     static constexpr std::size_t kKeptDeals = 10;
 
+    // spareBound: the most solvers the estimator's loop holds at once (the
+    // kept deals and a new one for the plain loop).
     DualSolverSD(const SingleDummyProblem* problem, std::shared_ptr<CardsDealer::Factory> factory,
-                 unsigned threads)
-        : SingleDummySolverWithResultsMT(problem, std::move(factory), threads), method(nullptr) {
+                 unsigned threads, std::size_t spareBound = kKeptDeals + 1)
+        : SingleDummySolverWithResultsMT(problem, std::move(factory), threads), method(nullptr),
+          spares(spareBound) {
         method = defaultMethod();
     }
 
@@ -61,17 +62,19 @@ public:
 
     // Evaluates the slot's deal and deals again until some move is worth more
     // than 0; the skipped deals' weights are added to *skipped. The slot is
-    // emptied when the timer stops the search first.
+    // emptied (its solver given back to the spares) when the timer stops the
+    // search first.
     void dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, const kestrin::Trick& trick, int hand,
-                           kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples,
-                           double* skipped) const;
-    // A dealt solver (the reused one when given) passed through
-    // dealUntilDecisive; may be null.
+                           kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples, double* skipped);
+    // A spare solver dealt and passed through dealUntilDecisive; may be null.
     DealSolver newDecisiveDeal(CardsDealer& dealer, const kestrin::Trick& trick, int hand,
                                kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples,
-                               double* skipped, DealSolver reused = nullptr) const;
+                               double* skipped);
 
     const MoveEvalMethod* method;  // not owned
+    // Every solver the loops deal comes from here and goes back here, also
+    // when a calculation ends, for the next one on this estimator.
+    SpareSolvers spares;
 
     // The tricks-based instance (its class is complete only below).
     static const MoveEvalMethod* defaultMethod();

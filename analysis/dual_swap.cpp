@@ -15,7 +15,8 @@ void DualSolverSwap::calculateInThread(Results& table, unsigned& samples, TimerB
     }
     CalculationFrame frame(*problem, *factory, seed);
     std::deque<DealSolver> kept;
-    kept.push_back(dealtSolver(*frame.dealer));
+    const GivenBackOnExit<std::deque<DealSolver>> givenBack(spares, kept);
+    kept.push_back(dealtSolver(*frame.dealer, spares.take()));
     kestrin::RootMoveList moves;
     buildRootMoves(*kept.back(), frame.trick, frame.hand, moves);
 
@@ -26,10 +27,14 @@ void DualSolverSwap::calculateInThread(Results& table, unsigned& samples, TimerB
         problem->swapRandomCards(hands[kestrin::West], hands[kestrin::East], *dealer.rng);
     };
     for (;;) {
-        DealSolver fresh(new DDSolver);
+        DealSolver fresh = spares.take();
         fresh->weight = storedWeight(frame.dealer->dealModified(*fresh, swapModifier));
-        if (!creditPairs(kept, *fresh, frame.trick, frame.hand, moves, table, samples, timer)) return;
-        if (kept.size() >= kCycleDeals) kept.clear();
+        const bool goOn = creditPairs(kept, *fresh, frame.trick, frame.hand, moves, table, samples, timer);
+        if (goOn && kept.size() >= kCycleDeals) {
+            for (DealSolver& old : kept) spares.giveBack(std::move(old));
+            kept.clear();
+        }
         kept.push_back(std::move(fresh));
+        if (!goOn) return;
     }
 }

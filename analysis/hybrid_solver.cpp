@@ -9,7 +9,7 @@ std::string HybridDualMCSolver::name() const { return "Hybrid " + boost::lexical
 
 void HybridDualMCSolver::addSingleDealSample(DealSolver& slot, CardsDealer& dealer, const kestrin::Trick& trick,
                                              int hand, RootMoveList& moves, TimerBase& timer, unsigned& samples,
-                                             Results& table) const {
+                                             Results& table) {
     double skipped = 0;
     dealUntilDecisive(slot, dealer, trick, hand, moves, timer, samples, &skipped);
     if (skipped != 0)
@@ -24,22 +24,24 @@ void HybridDualMCSolver::calculateInThread(Results& table, unsigned& samples, Ti
     CalculationFrame frame(*problem, *factory, seed);
     CardsDealer& dealer = *frame.dealer;
     std::deque<DealSolver> kept;
-    kept.push_back(dealtSolver(dealer));
+    const GivenBackOnExit<std::deque<DealSolver>> givenBack(spares, kept);
+    kept.push_back(dealtSolver(dealer, spares.take()));
     RootMoveList moves;
     buildRootMoves(*kept.back(), frame.trick, frame.hand, moves);
     addSingleDealSample(kept.back(), dealer, frame.trick, frame.hand, moves, timer, samples, table);
     if (!kept.back()) return;
-    DealSolver spare;  // the deal that left the kept ones, dealt again next
     for (;;) {
-        DealSolver fresh = dealtSolver(dealer, std::move(spare));
+        DealSolver fresh = dealtSolver(dealer, spares.take());
         addSingleDealSample(fresh, dealer, frame.trick, frame.hand, moves, timer, samples, table);
-        if (!fresh || !creditPairs(kept, *fresh, frame.trick, frame.hand, moves, pairs, samples, timer)) {
+        const bool goOn =
+            fresh && creditPairs(kept, *fresh, frame.trick, frame.hand, moves, pairs, samples, timer);
+        kept.push_back(std::move(fresh));
+        if (!goOn) {
             table.addScaled(pairs, mix);
             return;
         }
-        kept.push_back(std::move(fresh));
         if (kept.size() > kKeptDeals) {
-            spare = std::move(kept.front());
+            spares.giveBack(std::move(kept.front()));
             kept.pop_front();
         }
     }

@@ -18,7 +18,7 @@ public:
     // table; skipped deals count with value 0.
     void addSingleDealSample(DealSolver& slot, CardsDealer& dealer, const kestrin::Trick& trick, int hand,
                              kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples,
-                             Results& table) const;
+                             Results& table);
 
     double mix;  // factor of the pair table
 };

@@ -7,6 +7,8 @@
 
 #include "dual_fixtures.h"
 #include "kestrin/dd_solver.h"
+#include "problem_fixtures.h"
+#include "test_scale.h"
 
 using namespace dual_test;
 using kestrin::Move;
@@ -231,5 +233,50 @@ TEST(DualEstimators, HybridScalesThePairTable) {
         solver.calculateSamples(0);
         EXPECT_DOUBLE_EQ(solver.results[resultIndex(first.suit, first.card)].weight, c.weight) << c.mix;
         expectMeans(solver, exact);
+    }
+}
+
+TEST(DualEstimators, ReusedSolversGiveTheAnswersOfNewOnes) {
+    // As in the GUI: an estimator calculates, a card is played, and it
+    // calculates again with the solvers it kept, now for a shorter hand.
+    // An estimator that keeps no solver (each one it takes is new) must find
+    // the same table from the same seed. Biggest-Set runs past its first
+    // batch, so its solvers are also dealt again within a calculation. Seven
+    // cards a hand, 14 of them unknown; after the trick 10.
+    SingleDummyProblem problem = fixtures::defaultProblem();
+    std::mt19937_64 rng(3);
+    problem.randomize(rng, 7);
+    const SingleDummyProblem start = problem;
+    constexpr unsigned kSeed = 20261215;
+    const auto choices = solverChoices();
+    for (int i = 2; i < 10; ++i) {
+        SCOPED_TRACE(choices[i].fullName);
+        const bool biggestSet = i == 4 || i == 5;
+        const unsigned n = static_cast<unsigned>(testing_support::scaled(biggestSet ? 2000 : 300));
+        problem = start;
+        std::mt19937_64 play(3);
+        auto kept = choices[i].make(&problem, plainFactory());
+        auto& keeping = dynamic_cast<DualSolverSD&>(*kept);
+        IterationCounter first(n);
+        keeping.calculateInThread(keeping.results, keeping.samples, first, kSeed);
+        ASSERT_GT(keeping.spares.size(), 0u);
+
+        fixtures::playRandomly(problem, play, 4);
+        while (problem.seatOnPlay() & 1) fixtures::playRandomly(problem, play, 1);
+        keeping.reset();
+        IterationCounter again(n);
+        keeping.calculateInThread(keeping.results, keeping.samples, again, kSeed + 1);
+
+        auto fresh = choices[i].make(&problem, plainFactory());
+        auto& unkept = dynamic_cast<DualSolverSD&>(*fresh);
+        unkept.spares = SpareSolvers(0);
+        IterationCounter counter(n);
+        unkept.calculateInThread(unkept.results, unkept.samples, counter, kSeed + 1);
+
+        EXPECT_EQ(keeping.samples, unkept.samples);
+        for (int e = 0; e < kCardEntries; ++e) {
+            EXPECT_EQ(keeping.results[e].sum, unkept.results[e].sum) << "entry " << e;
+            EXPECT_EQ(keeping.results[e].weight, unkept.results[e].weight) << "entry " << e;
+        }
     }
 }
