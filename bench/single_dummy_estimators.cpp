@@ -4,11 +4,14 @@
 // budget in user plus system time (the GUI waits for it; the budget itself
 // counts user time). Every estimator calculates as the GUI's does: a first
 // calculation, then more on the same object, each after a reset as a played
-// card does; the later ones are shown by their median.
+// card does; the later ones are shown by their median. An argument runs only
+// the solvers whose name contains it, so that one estimator can be measured
+// in a process of its own.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,7 +77,8 @@ Calculation medianOf(const Calculation* first, const Calculation* last) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const char* only = argc > 1 ? argv[1] : nullptr;
     // Declarer AKQJT.Q43.KJT.32, dummy 98765.AK2.A98.AQ, 1NT; West leads a low club.
     SingleDummyProblem problem(hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0);
     problem.playCard(kestrin::packCard(kestrin::Clubs, kestrin::rankBitFromChar('4')));
@@ -100,6 +104,7 @@ int main() {
     bool firstShareMet = true;
     bool systemShareMet = true;
     for (const Choice& c : choices) {
+        if (only && !std::strstr(c.label, only)) continue;
         std::unique_ptr<SingleDummySolver> solver(c.make(&problem));
         auto& counted = dynamic_cast<SingleDummySolverWithResults&>(*solver);
         Calculation runs[1 + kLaterCalculations];
@@ -122,11 +127,11 @@ int main() {
         if (later.used.systemPercent() > kMaxSystemPercent) systemShareMet = false;
     }
     std::printf("1000 ms calculations %s their budget\n", withinBudget ? "stay within" : "overrun");
-    std::printf("system CPU %s %.0f%% of user CPU for every solver's later calculations\n",
-                systemShareMet ? "within" : "above", kMaxSystemPercent);
+    std::printf("system CPU %s %.0f%% of user CPU in %s solver's later calculations\n",
+                systemShareMet ? "within" : "above", kMaxSystemPercent, systemShareMet ? "every" : "some");
     // The first calculation of a process touches every page of its solvers
     // for the first time; it is shown, the goal is the GUI's further clicks.
-    std::printf("(first calculations: %s %.0f%% for every solver)\n", firstShareMet ? "within" : "above",
-                kMaxSystemPercent);
+    std::printf("(first calculations: %s %.0f%% in %s solver)\n", firstShareMet ? "within" : "above",
+                kMaxSystemPercent, firstShareMet ? "every" : "some");
     return withinBudget && systemShareMet ? 0 : 1;
 }
