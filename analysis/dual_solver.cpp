@@ -69,8 +69,7 @@ void DualSolverSD::dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, cons
         if (best != moves.end && best->value != 0) return;
         if (skipped) *skipped += slot->weight;
         if (!timer.keepGoing()) {
-            spares.giveBack(std::move(slot));
-            slot = nullptr;
+            spares.giveBack(std::move(slot));  // leaves the slot empty
             return;
         }
         slot = dealtSolver(dealer, std::move(slot));
