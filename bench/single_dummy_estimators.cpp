@@ -9,9 +9,9 @@
 // in a process of its own.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
-#include <cstring>
 #include <string>
 #include <vector>
 
