@@ -1,9 +1,7 @@
 // The Biggest-Set estimator on fixed seeds, so that two builds sample the
-// same deals: samples per CPU second over a fixed number of samples, and how
+// same deals: samples per CPU second (user plus system) over a fixed number of samples, and how
 // far a 1000 ms calculation runs past its budget (crediting the last batch
 // happens after the timer has said stop).
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "analysis/dual_biggest_set.h"
 #include "analysis/single_dummy_problem.h"
+#include "cpu_times.h"
 #include "kestrin/cpu_clock.h"
 #include "tests/hand_text.h"
 
@@ -24,14 +23,6 @@ constexpr double kBudgetSeconds = 1.0;
 constexpr double kMostOverrun = 0.05;
 
 using testing_support::hand;
-
-// User CPU time of this thread, finer than the estimators' clock; the
-// budget counts user time only.
-double threadUserSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
-}
 
 std::unique_ptr<DualBiggestSet> estimator(const SingleDummyProblem& problem, bool winLose) {
     auto s = std::make_unique<DualBiggestSet>(&problem,
@@ -68,18 +59,19 @@ int main() {
                 Results table{};
                 unsigned n = 0;
                 IterationCounter counter(kSamplesPerRun);
-                const double start = threadUserSeconds();
+                const CpuTimes start = processCpuTimes();
                 counted->calculateInThread(table, n, counter, seed);
-                used += threadUserSeconds() - start;
+                used += (processCpuTimes() - start).total();
                 samples += n;
 
                 auto timed = estimator(problem, winLose);
                 Results timedTable{};
                 unsigned m = 0;
-                const double begin = threadUserSeconds();
+                // The budget counts user time only, so the overrun does too.
+                const CpuTimes begin = processCpuTimes();
                 ThreadSaftyTimer timer(static_cast<double>(processUserSeconds()) + kBudgetSeconds);
                 timed->calculateInThread(timedTable, m, timer, seed);
-                overruns.push_back(threadUserSeconds() - begin - kBudgetSeconds);
+                overruns.push_back((processCpuTimes() - begin).user - kBudgetSeconds);
             }
             std::sort(overruns.begin(), overruns.end());
             const double worst = overruns.back();
