@@ -7,8 +7,7 @@ using kestrin::Move;
 using kestrin::RootMoveList;
 using kestrin::Trick;
 
-DealSolver dealtSolver(CardsDealer& dealer, DealSolver reused) {
-    DealSolver solver = reused ? std::move(reused) : newDealSolver();
+DealSolver dealtSolver(CardsDealer& dealer, DealSolver solver) {
     solver->weight = storedWeight(dealer.deal(*solver));
     return solver;
 }
@@ -106,11 +105,15 @@ void DualSolverSD::calculateInThread(Results& table, unsigned& samples, TimerBas
     for (;;) {
         DealSolver fresh = dealtSolver(*frame.dealer, spares.take());
         const bool goOn = creditPairs(kept, *fresh, frame.trick, frame.hand, moves, table, samples, timer);
-        kept.push_back(std::move(fresh));
+        keepNewest(kept, std::move(fresh));
         if (!goOn) return;
-        if (kept.size() > kKeptDeals) {
-            spares.giveBack(std::move(kept.front()));
-            kept.pop_front();
-        }
+    }
+}
+
+void DualSolverSD::keepNewest(std::deque<DealSolver>& kept, DealSolver fresh) {
+    kept.push_back(std::move(fresh));
+    if (kept.size() > kKeptDeals) {
+        spares.giveBack(std::move(kept.front()));
+        kept.pop_front();
     }
 }

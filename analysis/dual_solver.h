@@ -12,11 +12,10 @@
 #include "kestrin/dd_solver.h"
 #include "kestrin/move.h"
 
-// A heap solver filled by the dealer, carrying the deal's weight (a positive
-// weight too small for a double is kept as the smallest positive double).
-// A solver given for reuse (see SpareSolvers) is dealt again instead of a
-// new one.
-DealSolver dealtSolver(CardsDealer& dealer, DealSolver reused = nullptr);
+// The given solver (new or a spare, see SpareSolvers) filled by the dealer,
+// carrying the deal's weight (a positive weight too small for a double is
+// kept as the smallest positive double).
+DealSolver dealtSolver(CardsDealer& dealer, DealSolver solver);
 // Destroys and frees a heap solver; null is ignored.
 void destroyDealSolver(kestrin::DDSolver* solver);
 
@@ -85,6 +84,9 @@ protected:
     bool creditPairs(const std::deque<DealSolver>& kept, kestrin::DDSolver& fresh, const kestrin::Trick& trick,
                      int hand, kestrin::RootMoveList& moves, Results& table, unsigned& samples,
                      TimerBase& timer) const;
+    // Keeps the new deal as the newest of at most kKeptDeals, giving the
+    // oldest one's solver back to the spares past that.
+    void keepNewest(std::deque<DealSolver>& kept, DealSolver fresh);
 };
 
 class DualSolverSD::TricksTakenEvalMethod : public DualSolverSD::MoveEvalMethod {

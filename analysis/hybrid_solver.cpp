@@ -35,14 +35,10 @@ void HybridDualMCSolver::calculateInThread(Results& table, unsigned& samples, Ti
         addSingleDealSample(fresh, dealer, frame.trick, frame.hand, moves, timer, samples, table);
         const bool goOn =
             fresh && creditPairs(kept, *fresh, frame.trick, frame.hand, moves, pairs, samples, timer);
-        kept.push_back(std::move(fresh));
+        keepNewest(kept, std::move(fresh));
         if (!goOn) {
             table.addScaled(pairs, mix);
             return;
-        }
-        if (kept.size() > kKeptDeals) {
-            spares.giveBack(std::move(kept.front()));
-            kept.pop_front();
         }
     }
 }

@@ -160,7 +160,7 @@ TEST(DualEstimators, WeightsBelowTheSmallestDoubleStayPositive) {
     const SingleDummyProblem problem = four.make(true, true);
     std::mt19937_64 rng(1);
     TinyWeightDealer dealer(problem, rng);
-    EXPECT_EQ(dealtSolver(dealer)->weight, std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(dealtSolver(dealer, newDealSolver())->weight, std::numeric_limits<double>::denorm_min());
 
     auto factory = std::make_shared<CardsDealer::SimpleFactory<TinyWeightDealer>>();
     const auto choices = solverChoices();
