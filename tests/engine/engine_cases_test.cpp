@@ -254,6 +254,20 @@ TEST(TranspositionTable, ClearForgetsEveryKey) {
     }
 }
 
+// The checking build keeps assertions on: a bound past the four packed bits
+// is caught where it is stored, not read back as another number.
+TEST(TranspositionTableDeathTest, BoundPastThePackedBitsIsCaught) {
+#ifdef KESTRIN_CHECKING_BUILD
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TranspositionTable table;
+    const auto b = table.findOrInsert(0x5555);
+    CardSet pattern = suitSet(0, rankAce);
+    EXPECT_DEATH(table.storeUpper(b, pattern, pattern, 16), "Assertion");
+#else
+    GTEST_SKIP() << "assertions are checked in the sanitizer build";
+#endif
+}
+
 TEST(TranspositionTable, BlocksKeepTheirEntriesWhenTheyMove) {
     // Two keys stored alternately: each full block moves to the pool's end.
     TranspositionTable table;
