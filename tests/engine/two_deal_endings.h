@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -212,6 +213,16 @@ inline void load(kestrin::DDSolver& solver, const Ending& e, int which) {
     solver.trump = e.trump;
     solver.setPosition(e.play[which].remaining());
 }
+
+// Two solvers, each loaded with one deal of the ending.
+struct Pair {
+    std::unique_ptr<kestrin::DDSolver> one = std::make_unique<kestrin::DDSolver>();
+    std::unique_ptr<kestrin::DDSolver> two = std::make_unique<kestrin::DDSolver>();
+    explicit Pair(const Ending& e) {
+        load(*one, e, 0);
+        load(*two, e, 1);
+    }
+};
 
 // One move per legal card of the player on move (the same in both deals for
 // North and South).

@@ -35,15 +35,6 @@ std::string describe(const Ending& e) {
     return out.str();
 }
 
-struct Pair {
-    std::unique_ptr<DDSolver> one = std::make_unique<DDSolver>();
-    std::unique_ptr<DDSolver> two = std::make_unique<DDSolver>();
-    explicit Pair(const Ending& e) {
-        load(*one, e, 0);
-        load(*two, e, 1);
-    }
-};
-
 // Tricks of the side of the player on move after each of its cards, by the tree.
 std::vector<int> expectedMoveValues(JointTree& tree, const Ending& e, const Move* moves, int n) {
     const Play& a = e.play[0];

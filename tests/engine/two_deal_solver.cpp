@@ -37,15 +37,6 @@ Ending twoWayFinesse(int leader) {
     return e;
 }
 
-struct Pair {
-    std::unique_ptr<DDSolver> one = std::make_unique<DDSolver>();
-    std::unique_ptr<DDSolver> two = std::make_unique<DDSolver>();
-    explicit Pair(const Ending& e) {
-        load(*one, e, 0);
-        load(*two, e, 1);
-    }
-};
-
 }  // namespace
 
 TEST(TwoDealSolver, TwoWayFinesseIsAGuessOnTwoDeals) {
