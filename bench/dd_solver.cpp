@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrin/combinatorics.h"
 #include "kestrin/dd_solver.h"
 
 using namespace kestrin;
@@ -65,15 +66,6 @@ bool resetPeak() {
     if (!f) return false;
     const bool written = std::fputs("5", f) >= 0;
     return std::fclose(f) == 0 && written;
-}
-
-Hands randomDeal(std::mt19937_64& rng) {
-    std::vector<int> cards(52);
-    for (int i = 0; i < 52; ++i) cards[i] = i;
-    std::shuffle(cards.begin(), cards.end(), rng);
-    Hands h{};
-    for (int i = 0; i < 52; ++i) h[i / 13] |= CardSet{1} << (16 * (cards[i] / 13) + cards[i] % 13);
-    return h;
 }
 
 struct Position {

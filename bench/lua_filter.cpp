@@ -3,11 +3,10 @@
 // run under the time limit as the dealers do, restarted for every deal.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <numeric>
 #include <random>
 #include <vector>
 
+#include "kestrin/combinatorics.h"
 #include "scripting/filter.h"
 #include "scripting/script_time_limit.h"
 
@@ -17,15 +16,8 @@ constexpr int dealCount = 4096;  // a power of two: the deal index is masked
 
 std::vector<kestrin::Hands> randomDeals() {
     std::mt19937_64 random(2026);
-    std::vector<int> cards(kestrin::packSize);
-    std::iota(cards.begin(), cards.end(), 0);
     std::vector<kestrin::Hands> deals(dealCount);
-    for (kestrin::Hands& deal : deals) {
-        std::shuffle(cards.begin(), cards.end(), random);
-        for (int i = 0; i < kestrin::packSize; ++i)
-            deal[i / kestrin::handSize] |= kestrin::CardSet{1}
-                                           << (16 * (cards[i] / 13) + cards[i] % 13);
-    }
+    for (kestrin::Hands& deal : deals) deal = kestrin::randomDeal(random);
     return deals;
 }
 

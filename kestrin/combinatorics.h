@@ -35,6 +35,11 @@ void randomSplit(CardSet* first, CardSet* second, CardSet from, std::mt19937_64&
 PackedCard randomCard(CardSet from, std::mt19937_64& engine, std::int8_t c);
 // Four disjoint hands of n cards (1 to 13) drawn uniformly from the pack.
 void randomDeal(Hands* out, std::mt19937_64& engine, std::int8_t n);
+inline Hands randomDeal(std::mt19937_64& engine, std::int8_t n = handSize) {
+    Hands deal;
+    randomDeal(&deal, engine, n);
+    return deal;
+}
 
 namespace detail {
 // Uniform index below total (total > 0) from 64-bit draws: a draw in the

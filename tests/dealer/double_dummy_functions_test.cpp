@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kestrin/card.h"
+#include "kestrin/combinatorics.h"
 #include "kestrin/hand_notation.h"
 #include "kestrin/interactive_solver.h"
 #include "test_scale.h"
@@ -72,16 +73,6 @@ std::vector<std::string> printed(const ScriptRun& run) {
 std::vector<std::string> fixedHandArgs(const Hands& deal) {
     return {"-N", cardSetText(deal[North], false), "-E", cardSetText(deal[East], false),
             "-S", cardSetText(deal[South], false), "-W", cardSetText(deal[West], false)};
-}
-
-Hands randomDeal(std::mt19937_64& rng) {
-    std::vector<int> cards(packSize);
-    for (int i = 0; i < packSize; ++i) cards[i] = i;
-    std::shuffle(cards.begin(), cards.end(), rng);
-    Hands deal{};
-    for (int i = 0; i < packSize; ++i)
-        deal[i / handSize] |= suitSet(cards[i] / rankCount, rankBitOf(cards[i] % rankCount));
-    return deal;
 }
 
 // Tricks by public solver: [strain][declarer], our strain numbers.

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "kestrin/combinatorics.h"
 #include "kestrin/prepared_hands.h"
 #include "tests/test_scale.h"
 
@@ -155,17 +156,6 @@ private:
     std::vector<CashAnalysisEntry> entries_;
     std::vector<QuickTrickRecord> records_;
 };
-
-// A deal of `perHand` random cards to each player.
-Hands randomDeal(std::mt19937_64& rng, int perHand) {
-    std::vector<int> cards(52);
-    for (int i = 0; i < 52; ++i) cards[i] = i;
-    std::shuffle(cards.begin(), cards.end(), rng);
-    Hands h{};
-    for (int i = 0; i < 4 * perHand; ++i)
-        h[i % 4] |= CardSet{1} << (16 * (cards[i] / 13) + cards[i] % 13);
-    return h;
-}
 
 enum class ReadOrder { Ascending, Descending, Shuffled };
 

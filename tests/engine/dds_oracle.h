@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kestrin/card.h"
+#include "kestrin/combinatorics.h"
 #include "kestrin/dd_solver.h"
 #include "kestrin/trick.h"
 
@@ -61,15 +62,6 @@ inline std::map<PackedCard, int> cardScores(const Position& pos) {
             out[packCard(suit, static_cast<std::uint16_t>(eq & (0u - eq)))] = fut.score[i];
     }
     return out;
-}
-
-inline Hands randomDeal(std::mt19937_64& rng) {
-    std::vector<int> cards(52);
-    for (int i = 0; i < 52; ++i) cards[i] = i;
-    std::shuffle(cards.begin(), cards.end(), rng);
-    Hands h{};
-    for (int i = 0; i < 52; ++i) h[i / 13] |= CardSet{1} << (16 * (cards[i] / 13) + cards[i] % 13);
-    return h;
 }
 
 // Plays n random legal cards from the start with `leader` on lead.

@@ -337,7 +337,7 @@ TEST(InteractiveSolver, QuestionsAgreeWithPublicSolver) {
     std::mt19937_64 rng(20261215);
     const int deals = testing_support::scaled(12);
     for (int d = 0; d < deals; ++d) {
-        const Hands deal = oracle::randomDeal(rng);
+        const Hands deal = randomDeal(rng);
         const int trump = d % 5;
         auto solver = makeSolver(deal, d & 3, trump);
         // A random legal play of 0 to 30 cards.
@@ -388,7 +388,7 @@ TEST(InteractiveSolver, QuestionsAgreeWithPublicSolver) {
 
 TEST(InteractiveSolver, TricksTableMatchesTricksForEachDeclarer) {
     std::mt19937_64 rng(7);
-    const Hands deal = oracle::randomDeal(rng);
+    const Hands deal = randomDeal(rng);
     auto solver = makeSolver(deal, East, NoTrump);
     std::uint32_t table[strainCount];
     EXPECT_TRUE(solver->tricksTable(table));

@@ -71,7 +71,7 @@ TEST(EngineOracle, FullDealsEveryStrainAndLeader) {
     auto solver = std::make_unique<DDSolver>();
     const int deals = testing_support::scaled(4);
     for (int d = 0; d < deals; ++d) {
-        Hands deal = oracle::randomDeal(rng);
+        Hands deal = randomDeal(rng);
         for (int strain = 0; strain < 5; ++strain)
             for (int leader = 0; leader < 4; ++leader)
                 checkPosition(*solver, oracle::randomPosition(rng, deal, strain, leader, 0), false);
@@ -83,7 +83,7 @@ TEST(EngineOracle, PartlyPlayedPositions) {
     auto solver = std::make_unique<DDSolver>();
     const int count = testing_support::scaled(120);
     for (int i = 0; i < count; ++i) {
-        Hands deal = oracle::randomDeal(rng);
+        Hands deal = randomDeal(rng);
         int strain = static_cast<int>(rng() % 5);
         int played = 8 + static_cast<int>(rng() % 40);
         checkPosition(*solver, oracle::randomPosition(rng, deal, strain, static_cast<int>(rng() % 4), played), true);
