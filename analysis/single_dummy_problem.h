@@ -100,7 +100,8 @@ public:
 private:
     // Winner of the trick holding the last played card.
     int lastTrickWinner() const;
-    // Steps 3 and 4 of undoCard: takes back the last card, no trick bookkeeping.
+    // Returns the last played card to its hand (and the unknown cards to their
+    // state before it); the trick count and leaders are the caller's.
     void takeBackLastCard();
     // Loads the solver's deal (current hands, with played cards from `from` on
     // returned) so that the position starts right before card `from`.

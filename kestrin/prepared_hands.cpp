@@ -107,8 +107,8 @@ struct CashEnd {
     int tricks;
     std::uint16_t relevant;
 };
-// Both ends: the lead back in the leader's hand (the letter E of the
-// analysis) or in partner's hand (F; 0 when it cannot end there).
+// Both ends: the lead back in the leader's hand or in partner's hand (0
+// tricks when it cannot end there).
 struct CashEnds {
     CashEnd leader, partner;
 };
@@ -204,20 +204,20 @@ inline void takeLead(const CashEnd& lead, CashEnd* best) {
 // the tricks (then the smaller holding's rounds and ranks stand).
 template <class EntryOf>
 void countRounds(const EntryOf& entryOf, std::uint16_t j, int leader, const LeaderView& h, CashAnalysisEntry* entry) {
-    const int E0 = entry->tricksLeaderEnd, F0 = entry->tricksPartnerEnd;
+    const int leaderEndTricks = entry->tricksLeaderEnd, partnerEndTricks = entry->tricksPartnerEnd;
     const int lenL = suitLength(h.leader), lenP = suitLength(h.partner);
     const int longest = std::max(lenL, lenP);
     const std::uint16_t longer = lenL >= lenP ? h.leader : h.partner;
-    entry->roundsLeaderEnd = static_cast<std::int8_t>(E0 <= 1 ? E0 : longest);
-    entry->roundsPartnerEnd = static_cast<std::int8_t>(F0 <= 1 ? F0 : longest);
+    entry->roundsLeaderEnd = static_cast<std::int8_t>(leaderEndTricks <= 1 ? leaderEndTricks : longest);
+    entry->roundsPartnerEnd = static_cast<std::int8_t>(partnerEndTricks <= 1 ? partnerEndTricks : longest);
     if (entry->roundsLeaderEnd <= 1 && entry->roundsPartnerEnd <= 1) return;
     for (std::uint16_t cards = longer; cards; cards &= cards - 1) {
         const CashAnalysisEntry& e = entryOf(leader, j & ~lowestRank(cards));
-        if (e.tricksLeaderEnd == E0 && e.roundsLeaderEnd < entry->roundsLeaderEnd) {
+        if (e.tricksLeaderEnd == leaderEndTricks && e.roundsLeaderEnd < entry->roundsLeaderEnd) {
             entry->roundsLeaderEnd = e.roundsLeaderEnd;
             entry->relevantLeaderEnd = e.relevantLeaderEnd;
         }
-        if (e.tricksPartnerEnd == F0 && e.roundsPartnerEnd < entry->roundsPartnerEnd) {
+        if (e.tricksPartnerEnd == partnerEndTricks && e.roundsPartnerEnd < entry->roundsPartnerEnd) {
             entry->roundsPartnerEnd = e.roundsPartnerEnd;
             entry->relevantPartnerEnd = e.relevantPartnerEnd;
         }

@@ -59,13 +59,14 @@ private:
 
     void analyse(int v, std::uint16_t j, std::uint16_t L, std::uint16_t X, std::uint16_t P, std::uint16_t Y,
                  std::uint16_t O, CashAnalysisEntry* out) const {
-        int E0 = 0, F0 = 0;
+        int leaderEndTricks = 0, partnerEndTricks = 0;
         const std::uint16_t lowY = lowestRank(Y);
         for (std::uint16_t leads = L; leads; leads &= leads - 1) {
             const std::uint16_t l = lowestRank(leads);
             if (O > (l | P)) continue;
-            int minE = 14, minF = 14;
-            std::uint16_t accE = 0, accF = 0;
+            // Worst for the leader over second hand's cards, of the best over partner's.
+            int leaderEndWorst = 14, partnerEndWorst = 14;
+            std::uint16_t leaderEndWorstRanks = 0, partnerEndWorstRanks = 0;
             std::vector<std::uint16_t> xs;
             for (std::uint16_t m = X; m; m &= m - 1) xs.push_back(lowestRank(m));
             if (xs.empty()) xs.push_back(0);
@@ -76,75 +77,75 @@ private:
                 std::vector<std::uint16_t> ps;
                 for (std::uint16_t m = A; m; m &= m - 1) ps.push_back(lowestRank(m));
                 if (ps.empty()) ps.push_back(0);
-                int cntE = 0, cntF = 0;
-                std::uint16_t mE = 0, mF = 0;
+                int leaderEndBest = 0, partnerEndBest = 0;
+                std::uint16_t leaderEndRanks = 0, partnerEndRanks = 0;
                 for (std::uint16_t p : ps) {
                     const std::uint16_t n = j & static_cast<std::uint16_t>(~(l | p | x | lowY));
                     if (p < l) {
                         const CashAnalysisEntry& e = entry(v, n);
                         const std::uint16_t extra = (p | x | lowY) ? ranksFrom(l) : 0;
-                        if (e.tricksLeaderEnd >= cntE) {
-                            cntE = e.tricksLeaderEnd + 1;
-                            mE = e.relevantLeaderEnd | extra;
+                        if (e.tricksLeaderEnd >= leaderEndBest) {
+                            leaderEndBest = e.tricksLeaderEnd + 1;
+                            leaderEndRanks = e.relevantLeaderEnd | extra;
                         }
-                        if (e.tricksPartnerEnd >= cntF && e.tricksPartnerEnd != 0) {
-                            cntF = e.tricksPartnerEnd + 1;
-                            mF = e.relevantPartnerEnd | extra;
+                        if (e.tricksPartnerEnd >= partnerEndBest && e.tricksPartnerEnd != 0) {
+                            partnerEndBest = e.tricksPartnerEnd + 1;
+                            partnerEndRanks = e.relevantPartnerEnd | extra;
                         }
                     } else {
                         const CashAnalysisEntry& e = entry((v + 2) & 3, n);
                         const std::uint16_t up = ranksFrom(p);
                         if (e.tricksPartnerEnd != 0) {
                             const std::uint16_t m = e.relevantPartnerEnd | up;
-                            if (e.tricksPartnerEnd >= cntE) {
-                                cntE = e.tricksPartnerEnd + 1;
-                                mE = m;
-                            } else if (e.tricksPartnerEnd + 1 == cntE) {
-                                mE = std::min(mE, m);
+                            if (e.tricksPartnerEnd >= leaderEndBest) {
+                                leaderEndBest = e.tricksPartnerEnd + 1;
+                                leaderEndRanks = m;
+                            } else if (e.tricksPartnerEnd + 1 == leaderEndBest) {
+                                leaderEndRanks = std::min(leaderEndRanks, m);
                             }
                         }
                         const std::uint16_t m = e.relevantLeaderEnd | up;
-                        if (e.tricksLeaderEnd >= cntF) {
-                            cntF = e.tricksLeaderEnd + 1;
-                            mF = m;
-                        } else if (e.tricksLeaderEnd + 1 == cntF) {
-                            mF = std::min(mF, m);
+                        if (e.tricksLeaderEnd >= partnerEndBest) {
+                            partnerEndBest = e.tricksLeaderEnd + 1;
+                            partnerEndRanks = m;
+                        } else if (e.tricksLeaderEnd + 1 == partnerEndBest) {
+                            partnerEndRanks = std::min(partnerEndRanks, m);
                         }
                     }
                 }
-                minE = std::min(minE, cntE);
-                accE |= mE;
-                minF = std::min(minF, cntF);
-                accF |= mF;
+                leaderEndWorst = std::min(leaderEndWorst, leaderEndBest);
+                leaderEndWorstRanks |= leaderEndRanks;
+                partnerEndWorst = std::min(partnerEndWorst, partnerEndBest);
+                partnerEndWorstRanks |= partnerEndRanks;
             }
-            if (E0 < minE) {
-                E0 = minE;
-                out->relevantLeaderEnd = accE;
-            } else if (E0 == minE) {
-                out->relevantLeaderEnd &= accE;
+            if (leaderEndTricks < leaderEndWorst) {
+                leaderEndTricks = leaderEndWorst;
+                out->relevantLeaderEnd = leaderEndWorstRanks;
+            } else if (leaderEndTricks == leaderEndWorst) {
+                out->relevantLeaderEnd &= leaderEndWorstRanks;
             }
-            if (F0 < minF) {
-                F0 = minF;
-                out->relevantPartnerEnd = accF;
-            } else if (F0 == minF) {
-                out->relevantPartnerEnd &= accF;
+            if (partnerEndTricks < partnerEndWorst) {
+                partnerEndTricks = partnerEndWorst;
+                out->relevantPartnerEnd = partnerEndWorstRanks;
+            } else if (partnerEndTricks == partnerEndWorst) {
+                out->relevantPartnerEnd &= partnerEndWorstRanks;
             }
         }
-        out->tricksLeaderEnd = static_cast<std::int8_t>(E0);
-        out->tricksPartnerEnd = static_cast<std::int8_t>(F0);
+        out->tricksLeaderEnd = static_cast<std::int8_t>(leaderEndTricks);
+        out->tricksPartnerEnd = static_cast<std::int8_t>(partnerEndTricks);
         const int lenL = suitLength(L), lenP = suitLength(P);
         const int M = std::max(lenL, lenP);
         const std::uint16_t H = lenL >= lenP ? L : P;
-        out->roundsLeaderEnd = static_cast<std::int8_t>(E0 <= 1 ? E0 : M);
-        out->roundsPartnerEnd = static_cast<std::int8_t>(F0 <= 1 ? F0 : M);
+        out->roundsLeaderEnd = static_cast<std::int8_t>(leaderEndTricks <= 1 ? leaderEndTricks : M);
+        out->roundsPartnerEnd = static_cast<std::int8_t>(partnerEndTricks <= 1 ? partnerEndTricks : M);
         if (out->roundsLeaderEnd > 1 || out->roundsPartnerEnd > 1) {
             for (std::uint16_t hs = H; hs; hs &= hs - 1) {
                 const CashAnalysisEntry& e = entry(v, j & ~lowestRank(hs));
-                if (e.tricksLeaderEnd == E0 && e.roundsLeaderEnd < out->roundsLeaderEnd) {
+                if (e.tricksLeaderEnd == leaderEndTricks && e.roundsLeaderEnd < out->roundsLeaderEnd) {
                     out->roundsLeaderEnd = e.roundsLeaderEnd;
                     out->relevantLeaderEnd = e.relevantLeaderEnd;
                 }
-                if (e.tricksPartnerEnd == F0 && e.roundsPartnerEnd < out->roundsPartnerEnd) {
+                if (e.tricksPartnerEnd == partnerEndTricks && e.roundsPartnerEnd < out->roundsPartnerEnd) {
                     out->roundsPartnerEnd = e.roundsPartnerEnd;
                     out->relevantPartnerEnd = e.relevantPartnerEnd;
                 }
