@@ -20,16 +20,17 @@
 #include "dealer/fixed_cards_dealer.h"
 #include "dealer/worker.h"
 #include "kestrin/cpu_clock.h"
+#include "kestrin/program_path.h"
 
 namespace {
 
 constexpr const char* kTextDomain = "shufflon";
 
-void setUpTranslation(const char* programPath) {
+void setUpTranslation(const std::string& programPath) {
     std::setlocale(LC_ALL, "");
     // Lua reads and writes numbers with '.', whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-    const std::string folder = directoryOf(programPath ? programPath : "") + "i18n";
+    const std::string folder = directoryOf(programPath) + "i18n";
     bindtextdomain(kTextDomain, folder.c_str());
     bind_textdomain_codeset(kTextDomain, "UTF-8");
     textdomain(kTextDomain);
@@ -122,7 +123,7 @@ std::string directoryOf(const std::string& path) {
 
 int runGenerator(int argc, const char* const* argv) {
     ConsoleCodePageGuard codePage;
-    setUpTranslation(argc > 0 ? argv[0] : nullptr);
+    setUpTranslation(kestrin::programPath(argc > 0 ? argv[0] : nullptr));
     DealerConfig config;
     if (!parseCommandLine(argc, argv, config)) return 1;
     try {

@@ -16,6 +16,7 @@
 #include "gui/solver_choices.h"
 #include "gui/suit_symbols_font.h"
 #include "gui/text_widget_with_model.h"
+#include "kestrin/program_path.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct CurrentAnalysisRelease {
 }  // namespace
 
 int main(int argc, char** argv) {
-    initTranslations("trickscope", argc > 0 ? argv[0] : "");
+    initTranslations("trickscope", kestrin::programPath(argc > 0 ? argv[0] : nullptr).c_str());
     registerSuitSymbolsSafeFont();
 
     Fl_Window window(mainWindowWidth, mainWindowHeight, mainWindowTitle);

@@ -1,5 +1,6 @@
 // Runs the built program as a user would and checks its output.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -271,6 +272,24 @@ TEST(ShufflonProgram, SpeaksPolish) {
 
     const Result help = shufflon({"--help"}, polish);
     EXPECT_NE(help.out.find("Pliki ze skryptami lua."), std::string::npos) << help.out;
+}
+
+// The catalogues beside the program are found however it is started.
+TEST(ShufflonProgram, SpeaksPolishThroughPathAndLink) {
+    const std::string link = dealer_testing::scratchPath("shufflon_link");
+    std::remove(link.c_str());
+    ASSERT_EQ(symlink(dealer_testing::programPath().c_str(), link.c_str()), 0);
+    const std::string binDir = dealer_testing::programPath().substr(0, dealer_testing::programPath().rfind('/'));
+    const std::string polish = "env LANG=C.UTF-8 LANGUAGE=pl LC_ALL= ";
+    const std::string starts[] = {polish + dealer_testing::quoted(link), polish + "PATH=" + dealer_testing::quoted(binDir) + ":/usr/bin:/bin shufflon",
+                                  "cd " + dealer_testing::quoted(binDir) + " && " + polish + "./shufflon"};
+    for (const std::string& start : starts) {
+        const std::string out = dealer_testing::scratchPath("shufflon_link.out");
+        const int status = std::system((start + " -j 5 -n 0 >" + out + " 2>&1").c_str());
+        EXPECT_EQ(status, 0) << start;
+        EXPECT_NE(dealer_testing::readFile(out).find("(x5 wątków)."), std::string::npos) << start << ": " << dealer_testing::readFile(out);
+    }
+    std::remove(link.c_str());
 }
 
 }  // namespace

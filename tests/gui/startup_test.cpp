@@ -192,8 +192,10 @@ protected:
         if (!number.empty()) display = ":" + number;
     }
 
-    // language: "" for the texts as written, "pl" for the Polish catalogue.
-    void startProgram(const char* language = "") {
+    // language: "" for the texts as written, "pl" for the Polish catalogue;
+    // path: how the program is started (the binary itself when empty).
+    void startProgram(const char* language = "", const std::string& path = "") {
+        const std::string start = path.empty() ? binary : path;
         program = fork();
         if (program == 0) {
             setenv("DISPLAY", display.c_str(), 1);
@@ -203,7 +205,7 @@ protected:
             else
                 unsetenv("LANGUAGE");
             unsetenv("LC_ALL");
-            execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+            execl(start.c_str(), start.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -364,9 +366,13 @@ TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
 }
 
 // The Polish interface: the summary keeps its first line in view and the
-// dialog's labels stay clear of the window's left edge.
+// dialog's labels stay clear of the window's left edge. Started through a
+// link in another folder, the program still finds its catalogues.
 TEST_F(Program, PolishWindowAndDialog) {
-    startProgram("pl");
+    const std::string link = shotPath + ".link";
+    std::remove(link.c_str());
+    ASSERT_EQ(symlink(binary.c_str(), link.c_str()), 0);
+    startProgram("pl", link);
     const std::string window = findWindow("Tricklens");
     ASSERT_FALSE(window.empty()) << "the main window did not appear";
     Shot start = waitFor(window, [](const Shot& s) { return count(s, white, leftHand) > 0; });
@@ -392,6 +398,7 @@ TEST_F(Program, PolishWindowAndDialog) {
 
     x("xdotool mousemove --window " + window + " 450 300 key Escape");
     EXPECT_EQ(waitExit(30s), 0);
+    std::remove(link.c_str());
 }
 
 }  // namespace
