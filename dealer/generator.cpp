@@ -18,6 +18,7 @@
 #include "dealer/deal_print_queue.h"
 #include "dealer/dealer_config.h"
 #include "dealer/fixed_cards_dealer.h"
+#include "dealer/script_sources.h"
 #include "dealer/worker.h"
 #include "kestrin/cpu_clock.h"
 
@@ -77,7 +78,8 @@ int runDeals(DealerConfig& config) {
     DealPrintQueue queue;
     std::atomic<int> remaining(static_cast<int>(config.num));
     FixedCardsDealer dealer;
-    Worker mainWorker(config, dealer, remaining, queue,
+    ScriptSources scripts(config.scriptFileNames);
+    Worker mainWorker(scripts, dealer, remaining, queue,
                       workerSeed(static_cast<std::uint32_t>(config.threads)));
     readConfiguration(config, mainWorker.luaState());
     queue.setPrinter(config.printer);
@@ -89,7 +91,7 @@ int runDeals(DealerConfig& config) {
     std::list<std::future<void>> futures;
     FutureWaiter waiter(futures, remaining);
     for (int i = 0; i + 1 < config.threads; ++i) {
-        workers.emplace_back(config, dealer, remaining, queue, workerSeed(static_cast<std::uint32_t>(i)));
+        workers.emplace_back(scripts, dealer, remaining, queue, workerSeed(static_cast<std::uint32_t>(i)));
         std::packaged_task<void()> task(std::ref(workers.back()));
         // The future is kept before the thread exists, so the waiter above
         // always sees it; a task that never ran leaves it broken, not pending.

@@ -273,4 +273,45 @@ TEST(ShufflonProgram, SpeaksPolish) {
     EXPECT_NE(help.out.find("Pliki ze skryptami lua."), std::string::npos) << help.out;
 }
 
+// High-card points of a hand in dot notation.
+int highCardPoints(const std::string& hand) {
+    int points = 0;
+    for (char c : hand) points += c == 'A' ? 4 : c == 'K' ? 3 : c == 'Q' ? 2 : c == 'J' ? 1 : 0;
+    return points;
+}
+
+TEST(ShufflonProgram, EveryWorkerRunsTheScriptThatWasGiven) {
+    const std::string filter = "function filter() return N:hcp() >= 20 end\n";
+    const std::string file = dealer_testing::quoted(script("strong", filter));
+    const std::string rewriting = script("rewriting", "");
+    std::ofstream(rewriting) << "local f = assert(io.open('" << rewriting << "', 'w'))\n"
+                             << "f:write('function filter() return true end') f:close()\n" << filter;
+    const std::string fifo = dealer_testing::quoted(dealer_testing::scratchPath("script.fifo"));
+    const std::string run = "$SHUFFLON -j 4 -n 12 -f NESW ";
+    struct Case {
+        const char* name;
+        std::string shell;
+    };
+    const Case cases[] = {
+        {"pipe", "cat " + file + " | " + run + "/dev/stdin"},
+        {"process substitution", run + "<(cat " + file + ")"},
+        {"fifo", "rm -f " + fifo + " && mkfifo " + fifo + " || exit 99\n{ timeout 60 cat " + file + " >" + fifo +
+                     " & }\n" + run + fifo + "\nstatus=$?\nrm -f " + fifo + "\nexit $status"},
+        {"file that rewrites itself", run + dealer_testing::quoted(rewriting)},
+    };
+    for (const Case& c : cases) {
+        // Reading a FIFO a second time waits for a writer that never comes.
+        const Result r = dealer_testing::shufflonInShell(c.shell, 30);
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+        const std::vector<std::string> lines = linesOf(r.out);
+        if (lines.size() != 13u) {
+            ADD_FAILURE() << c.name << ": " << lines.size() << " lines\n" << r.out;
+            continue;
+        }
+        for (size_t i = 0; i < 12; ++i)
+            EXPECT_GE(highCardPoints(lines[i].substr(0, lines[i].find(' '))), 20) << c.name << ": " << lines[i];
+        summaryDeals(r.out, 4);
+    }
+}
+
 }  // namespace
