@@ -184,8 +184,11 @@ TEST(Worker, ScriptLinesAreNumberedAsInTheFile) {
         WorkerRun run({file});
         ADD_FAILURE() << "syntax error accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Error while executing script from file \"" + file + "\":\n" + file +
-                                             ":3: unexpected symbol near '='");
+        // Lua shortens a long chunk name from the left.
+        const std::string message = e.what();
+        const std::string place = file.substr(file.size() - 20) + ":3: unexpected symbol near '='";
+        EXPECT_EQ(message.rfind("Error while executing script from file \"" + file + "\":\n", 0), 0u) << message;
+        EXPECT_EQ(message.compare(message.size() - place.size(), place.size(), place), 0) << message;
     }
 }
 
