@@ -1,7 +1,8 @@
 #pragma once
-// The user's script files, each read once, on the first worker's first use:
-// every worker compiles that same text. A pipe or FIFO cannot be read a
-// second time, and a file may change between two reads.
+// The user's script files, each read once: the first worker's Lua loads a
+// file straight from it, as Lua's own file loader does, and keeps the text
+// it read; every later worker compiles that same text. A pipe or FIFO
+// cannot be read a second time, and a file may change between two reads.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -16,23 +17,21 @@ public:
     bool empty() const { return files.empty(); }
     const std::string& fileName(std::size_t i) const { return files[i].name; }
 
-    // Reads file i unless it has been read already (on the constructing
-    // thread only: workers are built on the main thread).
-    void read(std::size_t i);
-    // Loads file i, read before, as luaL_loadfilex would load the file: the
-    // same chunk name and the same messages (cannot open, cannot read, a
-    // binary chunk refused). Pushes the chunk, or the message, as
-    // luaL_loadfilex does, and returns its status.
-    int load(lua_State* L, std::size_t i) const;
+    // Loads script i as luaL_loadfilex loads a file in text mode: the same
+    // chunk name, the same messages (cannot open, cannot read, a binary
+    // chunk refused), the chunk or the message pushed and the status
+    // returned. The first successful load reads the file; later ones
+    // compile what it read. To be called from a protected call, by the
+    // worker threads' builder only (workers are built on the main thread).
+    int load(lua_State* L, std::size_t i);
 
 private:
     struct File {
         std::string name;
-        bool read = false;
         std::string chunkName;  // "@" and the name, as Lua names a file's chunk
-        // The chunk's text, or the message of the failed read.
-        std::string text;
-        bool readable = false;
+        std::string text;       // what Lua read of the file
+        bool read = false;      // text holds the whole of a chunk that loaded
     };
+    int loadFromFile(lua_State* L, File& file);
     std::vector<File> files;
 };

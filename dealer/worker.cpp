@@ -78,7 +78,7 @@ int Worker::luaOpenLibraries(lua_State* L) {
 namespace {
 
 struct ScriptToRun {
-    const ScriptSources* scripts;
+    ScriptSources* scripts;
     std::size_t index;
 };
 
@@ -86,6 +86,8 @@ struct ScriptToRun {
 
 int Worker::luaRunScriptFile(lua_State* L) {
     const ScriptToRun& script = *static_cast<const ScriptToRun*>(lua_touserdata(L, 1));
+    // The first worker reads the file here, as its script's turn comes: an
+    // earlier script may have written it.
     if (script.scripts->load(L, script.index) != LUA_OK) return lua_error(L);
     lua_call(L, 0, 0);
     return 0;
@@ -112,10 +114,6 @@ void Worker::init(ScriptSources& scripts) {
         lua_pushlightuserdata(lua, this);
         if (lua_pcall(lua, 1, 0, 0) != LUA_OK) throwLuaRuntimeError(lua);
         for (std::size_t i = 0; i < scripts.size(); ++i) {
-            // Read only when this script's turn comes, as the files were read
-            // when each worker opened them itself: an earlier script may
-            // write a later one.
-            scripts.read(i);
             ScriptToRun script{&scripts, i};
             lua_pushcfunction(lua, luaRunScriptFile);
             lua_pushlightuserdata(lua, &script);

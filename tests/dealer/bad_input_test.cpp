@@ -127,6 +127,8 @@ TEST(BadInput, FilesAndOptions) {
         {{"-N", "AKA..."}, "error: Error in \"AKA\" at position 3"},
         {{"--", "-x"}, "cannot open -x"},
         {{"/"}, "cannot read /"},
+        // Read no further than Lua's parser: an endless file ends at its error.
+        {{"/dev/zero"}, "/dev/zero:1: unexpected symbol"},
         {{script("valid", valid)}, "attempt to load a binary chunk (mode is 't')"},
         {{"-n", "20", "-f", "NESW"}, "Error while writing to standard output: No space left on device", "/dev/full"},
         {{"-n", "0"}, "Error while writing to standard output: No space left on device", "/dev/full"},

@@ -209,6 +209,16 @@ TEST(Worker, WorkersShareOneReadingOfTheScripts) {
     }
 }
 
+TEST(Worker, AScriptMayWriteTheNextOne) {
+    // Each file is read when its turn comes, after the scripts before it ran.
+    const std::string later = dealer_testing::scratchPath("worker_test_later.lua");
+    std::remove(later.c_str());
+    const std::string writer = scriptFile(
+        "writer", "local f = assert(io.open('" + later + "', 'w')) f:write('written = 42') f:close()");
+    WorkerRun run({writer, later});
+    EXPECT_EQ(run.eval("written"), "42");
+}
+
 TEST(Worker, HandsSurviveRebinding) {
     // Without the worker's own reference the collector would free the
     // blocks it writes into (the sanitizer build catches that).
