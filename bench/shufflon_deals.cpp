@@ -34,8 +34,9 @@ Timing runWorkers(const DealerConfig& config, int threads, int deals) {
     DealPrintQueue queue;
     queue.setPrinter(printNone);
     std::atomic<int> remaining(deals);
+    ScriptSources scripts(config.scriptFileNames);
     std::list<Worker> workers;
-    for (int i = 0; i < threads; ++i) workers.emplace_back(config, dealer, remaining, queue, 1000u + i);
+    for (int i = 0; i < threads; ++i) workers.emplace_back(scripts, dealer, remaining, queue, 1000u + i);
     const long double cpuStart = kestrin::processUserSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
     std::vector<std::thread> running;

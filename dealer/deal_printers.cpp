@@ -1,6 +1,8 @@
 #include "dealer/deal_printers.h"
 
 #include <iostream>
+#include <streambuf>
+#include <string>
 
 #include "kestrin/deal_writers.h"
 #include "kestrin/hand_notation.h"
@@ -12,31 +14,74 @@ namespace {
 constexpr const char* kShortIndent = "           ";  // 11 blanks
 constexpr const char* kShortGap = "      ";          // 6 blanks
 
+// A deal's text, gathered in memory and handed to standard output in one
+// write: whatever stops the program (a signal, a closed pipe), the output
+// ends between two deals, never inside one. The line ends that flush on
+// the way (std::endl of the diagram writer) stay in here. One per thread,
+// and its room is kept, so printing allocates nothing after the first deal.
+class DealText : public std::streambuf {
+public:
+    std::ostream& stream() {
+        text.clear();
+        return out;
+    }
+    void writeOut() {
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+        std::cout.flush();
+    }
+
+private:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        text.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+
+    std::string text;
+    std::ostream out{this};
+};
+
+DealText& dealText() {
+    thread_local DealText text;
+    return text;
+}
+
 }  // namespace
 
 void printNone(const kestrin::Hands&) {}
 
 void printNESW(const kestrin::Hands& deal) {
-    std::ostream& os = std::cout;
+    DealText& text = dealText();
+    std::ostream& os = text.stream();
     kestrin::writeHand(os, deal[0]) << ' ';
     kestrin::writeHand(os, deal[1]) << ' ';
     kestrin::writeHand(os, deal[2]) << ' ';
-    kestrin::writeHand(os, deal[3]) << std::endl;
+    kestrin::writeHand(os, deal[3]) << '\n';
+    text.writeOut();
 }
 
 void printShort(const kestrin::Hands& deal) {
-    std::ostream& os = std::cout;
+    DealText& text = dealText();
+    std::ostream& os = text.stream();
     kestrin::writeHand(os << kShortIndent, deal[0]) << '\n';
     kestrin::writeHand(os, deal[3]) << kShortGap;
     kestrin::writeHand(os, deal[1]) << '\n';
     kestrin::writeHand(os << kShortIndent, deal[2]) << '\n';
-    os << std::endl;
+    os << '\n';
+    text.writeOut();
 }
 
 void printFull(const kestrin::Hands& deal) {
-    kestrin::printDiagram(std::cout, deal) << std::endl;
+    DealText& text = dealText();
+    kestrin::printDiagram(text.stream(), deal) << '\n';
+    text.writeOut();
 }
 
 void printPBN(const kestrin::Hands& deal) {
-    deal.writePBNDeal(std::cout, 0, kestrin::fullPack) << std::endl;
+    DealText& text = dealText();
+    deal.writePBNDeal(text.stream(), 0, kestrin::fullPack) << '\n';
+    text.writeOut();
 }

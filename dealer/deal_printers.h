@@ -1,6 +1,7 @@
 #pragma once
 // The five output formats of accepted deals; each writes one deal to
-// standard output and ends with a flushed line end (except "none").
+// standard output as one flushed block, ending with a line end (except
+// "none").
 #include "kestrin/card.h"
 
 void printNone(const kestrin::Hands& deal);

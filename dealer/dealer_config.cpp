@@ -14,6 +14,7 @@
 
 #include "dealer/deal_printers.h"
 #include "kestrin/hand_notation.h"
+#include "kestrin/parser_error.h"
 #include "scripting/filter.h"
 
 namespace {
@@ -119,8 +120,9 @@ DealPrinter printerByName(const std::string& name) {
     if (name == "NESW") return printNESW;
     if (name == "PBN") return printPBN;
     if (name == "short") return printShort;
+    // A zero byte in the name shows as \0: raw, it would end the message.
     throw std::runtime_error(
-        formatMessage(gettext("\"%1%\" is not valid name of print format."), name));
+        formatMessage(gettext("\"%1%\" is not valid name of print format."), kestrin::messageText(name)));
 }
 
 bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {

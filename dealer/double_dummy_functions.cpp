@@ -16,7 +16,7 @@ void DoubleDummyFunctions::endDeal() {
 }
 
 InteractiveDDSolver& DoubleDummyFunctions::solverFor(const kestrin::Hands& deal, int player, int trump,
-                                                     const char* commands) {
+                                                     std::string_view commands) {
     // Questions asked before the first deal (at the top of a script, in conf)
     // set up solvers that must not answer for a real deal.
     const InteractiveDDSolver* sibling = nullptr;
@@ -51,11 +51,12 @@ InteractiveDDSolver& DoubleDummyFunctions::solverFor(const kestrin::Hands& deal,
         slot->reset();
         live[trump] = true;
     }
-    if (commands) slot->executeCommands(commands, false);
+    if (!commands.empty()) slot->executeCommands(commands, false);
     return *slot;
 }
 
-int DoubleDummyFunctions::tricks(const kestrin::Hands& deal, int player, int trump, const char* commands) {
+int DoubleDummyFunctions::tricks(const kestrin::Hands& deal, int player, int trump,
+                                 std::string_view commands) {
     InteractiveDDSolver& solver = solverFor(deal, player, trump, commands);
     const int left = solver.tricksLeft();
     int result = solver.tricks();
@@ -66,7 +67,7 @@ int DoubleDummyFunctions::tricks(const kestrin::Hands& deal, int player, int tru
 }
 
 bool DoubleDummyFunctions::canTake(const kestrin::Hands& deal, double n, int player, int trump,
-                                   const char* commands) {
+                                   std::string_view commands) {
     InteractiveDDSolver& solver = solverFor(deal, player, trump, commands);
     std::uint8_t won[kestrin::playerCount];
     solver.tricksTaken(won);

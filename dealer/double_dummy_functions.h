@@ -9,6 +9,7 @@
 // One solver per strain is set up on the first question about a deal and
 // retired by endDeal, which the worker calls after every deal.
 #include <memory>
+#include <string_view>
 
 #include "kestrin/card.h"
 
@@ -28,17 +29,18 @@ public:
     void endDeal();
 
     // Tricks of the player's side in the whole deal, those of the commands'
-    // complete tricks included. A bad command throws a parser_error.
-    int tricks(const kestrin::Hands& deal, int player, int trump, const char* commands);
+    // complete tricks included. A bad command throws a parser_error; so
+    // does a zero byte anywhere in the commands (empty: none).
+    int tricks(const kestrin::Hands& deal, int player, int trump, std::string_view commands);
     // Whether the side takes at least n tricks in the whole deal (n need not
     // be whole: at least 7.5 is at least 8; NaN is the caller's to refuse).
-    bool canTake(const kestrin::Hands& deal, double n, int player, int trump, const char* commands);
+    bool canTake(const kestrin::Hands& deal, double n, int player, int trump, std::string_view commands);
 
 private:
     // The solver of this deal and strain at the position after the commands
     // (null: none), with the player's left-hand opponent on lead.
     kestrin::InteractiveDDSolver& solverFor(const kestrin::Hands& deal, int player, int trump,
-                                            const char* commands);
+                                            std::string_view commands);
 
     // Solver objects are kept across deals, and only their state lives for
     // one deal: a solver is megabytes, and its tables would otherwise grow

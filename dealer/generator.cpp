@@ -18,6 +18,7 @@
 #include "dealer/deal_print_queue.h"
 #include "dealer/dealer_config.h"
 #include "dealer/fixed_cards_dealer.h"
+#include "dealer/script_sources.h"
 #include "dealer/worker.h"
 #include "kestrin/cpu_clock.h"
 #include "kestrin/program_path.h"
@@ -78,7 +79,8 @@ int runDeals(DealerConfig& config) {
     DealPrintQueue queue;
     std::atomic<int> remaining(static_cast<int>(config.num));
     FixedCardsDealer dealer;
-    Worker mainWorker(config, dealer, remaining, queue,
+    ScriptSources scripts(config.scriptFileNames);
+    Worker mainWorker(scripts, dealer, remaining, queue,
                       workerSeed(static_cast<std::uint32_t>(config.threads)));
     readConfiguration(config, mainWorker.luaState());
     queue.setPrinter(config.printer);
@@ -90,7 +92,7 @@ int runDeals(DealerConfig& config) {
     std::list<std::future<void>> futures;
     FutureWaiter waiter(futures, remaining);
     for (int i = 0; i + 1 < config.threads; ++i) {
-        workers.emplace_back(config, dealer, remaining, queue, workerSeed(static_cast<std::uint32_t>(i)));
+        workers.emplace_back(scripts, dealer, remaining, queue, workerSeed(static_cast<std::uint32_t>(i)));
         std::packaged_task<void()> task(std::ref(workers.back()));
         // The future is kept before the thread exists, so the waiter above
         // always sees it; a task that never ran leaves it broken, not pending.

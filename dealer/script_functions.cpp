@@ -4,6 +4,7 @@
 // its double-dummy functions.
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "dealer/worker.h"
 #include "scripting/lua_api.h"
@@ -35,6 +36,15 @@ constexpr const char* trumpExpected =
 constexpr char lowerCaseBit = 0x20;
 
 char upper(char c) { return static_cast<char>(c & ~lowerCaseBit); }
+
+// The optional play commands: a string (or a number) with its whole length,
+// zero bytes included, for the command reader to refuse; anything else is
+// none.
+std::string_view commandsArgument(lua_State* L, int arg) {
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, arg, &length);
+    return text ? std::string_view(text, length) : std::string_view();
+}
 
 }  // namespace
 
@@ -143,7 +153,7 @@ int Worker::luaTricks(lua_State* L) {
     Worker& worker = fromUpvalue(L);
     const int player = worker.checkPlayer(L, 1);
     const int trump = checkTrump(L, 2);
-    const char* commands = lua_tostring(L, 3);
+    const std::string_view commands = commandsArgument(L, 3);
     int result = 0;
     const bool answered = runCaught(L, [&] {
         result = worker.doubleDummy.tricks(worker.currentDeal(), player, trump, commands);
@@ -159,7 +169,7 @@ int Worker::luaCantake(lua_State* L) {
     if (std::isnan(n)) return luaL_argerror(L, 1, "number of tricks expected, got NaN");
     const int player = worker.checkPlayer(L, 2);
     const int trump = checkTrump(L, 3);
-    const char* commands = lua_tostring(L, 4);
+    const std::string_view commands = commandsArgument(L, 4);
     bool result = false;
     const bool answered = runCaught(L, [&] {
         result = worker.doubleDummy.canTake(worker.currentDeal(), n, player, trump, commands);

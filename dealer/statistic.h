@@ -13,7 +13,9 @@ struct Statistic {
     double sumSquaresCompensation = 0;
     double min = std::numeric_limits<double>::infinity();
     double max = -std::numeric_limits<double>::infinity();
-    std::uint32_t count = 0;
+    // 64 bits, as the deal counter: a filter that counts every deal passes
+    // 2^32 values in well under an hour.
+    std::uint64_t count = 0;
 
     void add(double x);
     void merge(const Statistic& other);

@@ -49,12 +49,12 @@ private:
 
 }  // namespace
 
-Worker::Worker(const DealerConfig& config, const FixedCardsDealer& fixedDealer,
+Worker::Worker(ScriptSources& scripts, const FixedCardsDealer& fixedDealer,
                std::atomic<int>& remaining, DealPrintQueue& queue, std::uint64_t seed)
     : lua(newBudgetedLuaState()), dealer(&fixedDealer, seed), remaining(&remaining), queue(&queue) {
     if (!lua) throw std::bad_alloc();
     try {
-        init(config);
+        init(scripts);
     } catch (...) {
         lua_close(lua);
         throw;
@@ -75,11 +75,20 @@ int Worker::luaOpenLibraries(lua_State* L) {
     return 0;
 }
 
+namespace {
+
+struct ScriptToRun {
+    ScriptSources* scripts;
+    std::size_t index;
+};
+
+}  // namespace
+
 int Worker::luaRunScriptFile(lua_State* L) {
-    const char* name = static_cast<const char*>(lua_touserdata(L, 1));
-    // Text only: Lua does not verify precompiled chunks, and a corrupted one
-    // can crash the program.
-    if (luaL_loadfilex(L, name, "t") != LUA_OK) return lua_error(L);
+    const ScriptToRun& script = *static_cast<const ScriptToRun*>(lua_touserdata(L, 1));
+    // The first worker reads the file here, as its script's turn comes: an
+    // earlier script may have written it.
+    if (script.scripts->load(L, script.index) != LUA_OK) return lua_error(L);
     lua_call(L, 0, 0);
     return 0;
 }
@@ -99,18 +108,19 @@ int Worker::luaBindHands(lua_State* L) {
 
 // Every set-up step runs in protected mode: a script may have made globals,
 // metatables or memory raise where a plain API call would abort the program.
-void Worker::init(const DealerConfig& config) {
-    if (!config.scriptFileNames.empty()) {
+void Worker::init(ScriptSources& scripts) {
+    if (!scripts.empty()) {
         lua_pushcfunction(lua, luaOpenLibraries);
         lua_pushlightuserdata(lua, this);
         if (lua_pcall(lua, 1, 0, 0) != LUA_OK) throwLuaRuntimeError(lua);
-        for (const std::string& name : config.scriptFileNames) {
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            ScriptToRun script{&scripts, i};
             lua_pushcfunction(lua, luaRunScriptFile);
-            lua_pushlightuserdata(lua, const_cast<char*>(name.c_str()));
+            lua_pushlightuserdata(lua, &script);
             if (lua_pcall(lua, 1, 0, 0) == LUA_OK) continue;
             const std::string text =
-                (boost::format(gettext("Error while executing script from file \"%1%\":\n%2%")) % name %
-                 errorValueText(lua))
+                (boost::format(gettext("Error while executing script from file \"%1%\":\n%2%")) %
+                 scripts.fileName(i) % errorValueText(lua))
                     .str();
             lua_settop(lua, 0);
             throw std::runtime_error(text);

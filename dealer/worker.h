@@ -9,17 +9,18 @@
 #include <string>
 
 #include "dealer/deal_print_queue.h"
-#include "dealer/dealer_config.h"
 #include "dealer/double_dummy_functions.h"
 #include "dealer/fixed_cards_dealer.h"
+#include "dealer/script_sources.h"
 #include "dealer/statistic.h"
 #include "kestrin/card.h"
 
 class Worker {
 public:
-    // Creates the Lua state and runs the script files in it; throws
-    // std::runtime_error when a script cannot be loaded or fails.
-    Worker(const DealerConfig& config, const FixedCardsDealer& dealer, std::atomic<int>& remaining,
+    // Creates the Lua state and runs the scripts in it, reading each file
+    // that no worker has read yet; throws std::runtime_error when a script
+    // cannot be loaded or fails.
+    Worker(ScriptSources& scripts, const FixedCardsDealer& dealer, std::atomic<int>& remaining,
            DealPrintQueue& queue, std::uint64_t seed);
     ~Worker();
     Worker(const Worker&) = delete;
@@ -70,9 +71,9 @@ public:
     static int luaCantake(lua_State* L);
 
 private:
-    void init(const DealerConfig& config);
-    // The protected steps of init; argument 1 is the worker (a file name for
-    // luaRunScriptFile).
+    void init(ScriptSources& scripts);
+    // The protected steps of init; argument 1 is the worker (the script to
+    // run for luaRunScriptFile).
     static int luaOpenLibraries(lua_State* L);
     static int luaRunScriptFile(lua_State* L);
     static int luaBindHands(lua_State* L);

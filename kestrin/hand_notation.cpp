@@ -30,12 +30,10 @@ SuitMask parseSuitRange(const char* begin, const char* end, SuitMask used) {
         }
         const int position = static_cast<int>(p - begin) + 1;
         if (!bit) {
-            std::string word(begin, end);
-            throw unexpected_character(word.c_str(), position, *p);
+            throw unexpected_character(std::string(begin, end), position, *p);
         }
         if ((result | used) & bit) {
-            std::string word(begin, end);
-            throw card_already_in_use(word.c_str(), position, bit);
+            throw card_already_in_use(std::string(begin, end), position, bit);
         }
         result |= bit;
         p += length;
@@ -57,7 +55,7 @@ void parseDotted(CardSet& out, const std::string& word, const CardSet& used) {
         const char* stop = end;
         if (i < suitCount - 1) {
             stop = static_cast<const char*>(std::memchr(start, '.', end - start));
-            if (!stop) throw unexpected_end(word.c_str(), static_cast<int>(word.size()) + 1);
+            if (!stop) throw unexpected_end(word, static_cast<int>(word.size()) + 1);
         }
         out = withSuit(out, suit, parseSuitRange(start, stop, suitOf(used, suit)));
         start = stop + 1;

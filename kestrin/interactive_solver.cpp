@@ -226,6 +226,10 @@ bool InteractiveDDSolver::undoTrick() {
 void InteractiveDDSolver::readCommands(std::istream& in, bool anyPlayer) {
     std::string token;
     while (in >> token) {
+        // Checked first: a C-string view of the token would end there, and a
+        // u command ignores what follows its letter.
+        const std::size_t zero = token.find('\0');
+        if (zero != std::string::npos) throw unexpected_character(token, static_cast<int>(zero) + 1, '\0');
         const char* start = token.c_str();
         std::uint16_t rank = 0;
         int suit = -1;
@@ -254,7 +258,11 @@ void InteractiveDDSolver::readCommands(std::istream& in, bool anyPlayer) {
 }
 
 void InteractiveDDSolver::executeCommands(const char* text, bool anyPlayer) {
-    std::istringstream in(text ? text : "");
+    executeCommands(std::string_view(text ? text : ""), anyPlayer);
+}
+
+void InteractiveDDSolver::executeCommands(std::string_view text, bool anyPlayer) {
+    std::istringstream in{std::string(text)};
     readCommands(in, anyPlayer);
 }
 

@@ -13,6 +13,7 @@
 // A bad token throws a parser_error; the cards played before it stay played.
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 #include <vector>
 
 #include "kestrin/card.h"
@@ -84,8 +85,11 @@ public:
     bool undoCards(int n);
     // The cards of the trick holding the last card.
     bool undoTrick();
+    // A zero byte anywhere in a command is an unexpected character.
     void readCommands(std::istream& in, bool anyPlayer);
+    // A null text is no command.
     void executeCommands(const char* text, bool anyPlayer);
+    void executeCommands(std::string_view text, bool anyPlayer);
 
 private:
     // The legal move groups of the player on turn, unvalued.

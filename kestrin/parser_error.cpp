@@ -11,6 +11,8 @@ namespace kestrin {
 parser_error::parser_error(const char* text, int position)
     : position(position), text(text ? text : "") {}
 
+parser_error::parser_error(std::string text, int position) : position(position), text(std::move(text)) {}
+
 parser_error::~parser_error() = default;
 
 const char* parser_error::what() const noexcept {
@@ -28,7 +30,7 @@ const char* parser_error::what() const noexcept {
 
 std::ostream& parser_error::printPrefix(std::ostream& out) const {
     out << "Error";
-    if (!text.empty()) out << " in \"" << text << '"';
+    if (!text.empty()) writeMessageText(out << " in \"", text) << '"';
     if (position >= 0) out << " at position " << position;
     return out << ": ";
 }
@@ -37,6 +39,9 @@ std::ostream& parser_error::print(std::ostream& out) const { return printPrefix(
 
 card_error::card_error(const char* text, int position, std::uint16_t card)
     : parser_error(text, position), card(card) {}
+
+card_error::card_error(std::string text, int position, std::uint16_t card)
+    : parser_error(std::move(text), position), card(card) {}
 
 char card_error::cardLetter() const {
     return rankChar(card);
@@ -48,6 +53,9 @@ std::ostream& card_error::print(std::ostream& out) const {
 
 card_already_in_use::card_already_in_use(const char* text, int position, std::uint16_t card)
     : card_error(text, position, card) {}
+
+card_already_in_use::card_already_in_use(std::string text, int position, std::uint16_t card)
+    : card_error(std::move(text), position, card) {}
 
 std::ostream& card_already_in_use::print(std::ostream& out) const {
     return printPrefix(out) << "card \"" << cardLetter()
@@ -66,6 +74,8 @@ std::ostream& bad_suit_len::print(std::ostream& out) const {
 
 unexpected_end::unexpected_end(const char* text, int position) : parser_error(text, position) {}
 
+unexpected_end::unexpected_end(std::string text, int position) : parser_error(std::move(text), position) {}
+
 std::ostream& unexpected_end::print(std::ostream& out) const {
     return printPrefix(out) << "Unexpected end.";
 }
@@ -80,8 +90,11 @@ std::ostream& parser_error_msg::print(std::ostream& out) const {
 unexpected_character::unexpected_character(const char* text, int position, char character)
     : parser_error(text, position), character(character) {}
 
+unexpected_character::unexpected_character(std::string text, int position, char character)
+    : parser_error(std::move(text), position), character(character) {}
+
 std::ostream& unexpected_character::print(std::ostream& out) const {
-    return printPrefix(out) << "unexpected character \"" << character << '"';
+    return writeMessageText(printPrefix(out) << "unexpected character \"", std::string(1, character)) << '"';
 }
 
 no_expected_exprassion::no_expected_exprassion(const char* text, int position,
@@ -92,6 +105,21 @@ std::ostream& no_expected_exprassion::print(std::ostream& out) const {
     printPrefix(out) << "not received expected expression \"" << expected << '"';
     if (!received.empty()) out << ", received: \"" << received << '"';
     return out;
+}
+
+std::ostream& writeMessageText(std::ostream& out, const std::string& text) {
+    std::size_t start = 0;
+    for (std::size_t zero = text.find('\0'); zero != std::string::npos; zero = text.find('\0', start)) {
+        out.write(text.data() + start, static_cast<std::streamsize>(zero - start)) << "\\0";
+        start = zero + 1;
+    }
+    return out.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
+}
+
+std::string messageText(const std::string& text) {
+    std::ostringstream out;
+    writeMessageText(out, text);
+    return out.str();
 }
 
 }  // namespace kestrin

@@ -13,8 +13,10 @@ namespace kestrin {
 
 class parser_error : public std::exception {
 public:
-    // A null text counts as "".
+    // A null text counts as "". The text may hold zero bytes (a string
+    // from Lua keeps its length); messages show them as \0.
     parser_error(const char* text, int position);
+    parser_error(std::string text, int position);
     ~parser_error() override;
 
     // The composed message; valid as long as the object lives.
@@ -35,6 +37,7 @@ private:
 class card_error : public parser_error {
 public:
     card_error(const char* text, int position, std::uint16_t card);
+    card_error(std::string text, int position, std::uint16_t card);
     std::ostream& print(std::ostream& out) const override;
 
     std::uint16_t card;  // rank bit of the offending card
@@ -48,6 +51,7 @@ protected:
 class card_already_in_use : public card_error {
 public:
     card_already_in_use(const char* text, int position, std::uint16_t card);
+    card_already_in_use(std::string text, int position, std::uint16_t card);
     std::ostream& print(std::ostream& out) const override;
 };
 
@@ -65,6 +69,7 @@ public:
 class unexpected_end : public parser_error {
 public:
     explicit unexpected_end(const char* text = "", int position = -1);
+    unexpected_end(std::string text, int position);
     std::ostream& print(std::ostream& out) const override;
 };
 
@@ -81,6 +86,7 @@ public:
 class unexpected_character : public parser_error {
 public:
     unexpected_character(const char* text, int position, char character);
+    unexpected_character(std::string text, int position, char character);
     std::ostream& print(std::ostream& out) const override;
 
     char character;
@@ -96,5 +102,10 @@ public:
     std::string expected;
     std::string received;  // what was found instead; may be empty
 };
+
+// Text as a message shows it: a zero byte, which would end the C string of
+// what() there, is written as the two characters \0.
+std::ostream& writeMessageText(std::ostream& out, const std::string& text);
+std::string messageText(const std::string& text);
 
 }  // namespace kestrin

@@ -31,6 +31,7 @@ void expectCleanFailure(const Case& c, const std::string& name) {
     for (const char* report : {"Sanitizer", "runtime error", "PANIC", "terminate called"})
         EXPECT_EQ(r.err.find(report), std::string::npos) << name << ": " << r.err;
     EXPECT_EQ(r.out.find("Number of hands dealt"), std::string::npos) << name;
+    EXPECT_EQ(r.err.find('\0'), std::string::npos) << name << ": a zero byte in the message";
 }
 
 // A script run with the given arguments in front of it.
@@ -126,6 +127,8 @@ TEST(BadInput, FilesAndOptions) {
         {{"-N", "AKA..."}, "error: Error in \"AKA\" at position 3"},
         {{"--", "-x"}, "cannot open -x"},
         {{"/"}, "cannot read /"},
+        // Read no further than Lua's parser: an endless file ends at its error.
+        {{"/dev/zero"}, "/dev/zero:1: unexpected symbol"},
         {{script("valid", valid)}, "attempt to load a binary chunk (mode is 't')"},
         {{"-n", "20", "-f", "NESW"}, "Error while writing to standard output: No space left on device", "/dev/full"},
         {{"-n", "0"}, "Error while writing to standard output: No space left on device", "/dev/full"},
@@ -141,6 +144,27 @@ TEST(BadInput, FilesAndOptions) {
         cases.push_back({{script("corrupt", corrupt)}, "attempt to load a binary chunk (mode is 't')"});
     }
     for (const Case& c : cases) expectCleanFailure(c, c.args[0]);
+}
+
+TEST(BadInput, ZeroBytesInsideStrings) {
+    // Lua strings keep their length: a zero byte is a character the readers
+    // refuse, shown as \0, never the end of the text.
+    const std::string zero = "unexpected character \"\\0\"";
+    const Case cases[] = {
+        scriptCase("trickszero", "function filter() return tricks('N', 'S', 'S2\\0 garbage') end",
+                   "Error in \"S2\\0\" at position 3: " + zero),
+        scriptCase("cantakezero", "function filter() return cantake(7, 'N', 'NT', 'x\\0') end",
+                   "Error in \"x\\0\" at position 2: " + zero),
+        scriptCase("undozero", "function filter() return tricks('S', 'H', 'u\\0') end",
+                   "Error in \"u\\0\" at position 2: " + zero),
+        scriptCase("leadingzero", "function filter() return N:tricks('NT', '\\0') end",
+                   "Error in \"\\0\" at position 1: " + zero),
+        scriptCase("formatzero", "conf = {format = 'NESW\\0PBN'}", "\"NESW\\0PBN\" is not valid name of print format."),
+        scriptCase("handzero", "conf = {N = 'AK\\0.QJ.T9.8765'}", "Error in \"AK\\0\" at position 3: " + zero),
+        scriptCase("newzero", "function filter() return C.new('AKQ\\0J...') end",
+                   "Error in \"AKQ\\0J\" at position 4: " + zero),
+    };
+    for (const Case& c : cases) expectCleanFailure(c, c.args.back());
 }
 
 TEST(BadInput, DealsAcceptedBeforeAFailureArePrinted) {

@@ -18,6 +18,10 @@
 namespace {
 
 using dealer_testing::linesOf;
+using dealer_testing::programPath;
+using dealer_testing::quoted;
+using dealer_testing::readFile;
+using dealer_testing::scratchPath;
 using dealer_testing::Result;
 using dealer_testing::script;
 using dealer_testing::shufflon;
@@ -276,20 +280,64 @@ TEST(ShufflonProgram, SpeaksPolish) {
 
 // The catalogues beside the program are found however it is started.
 TEST(ShufflonProgram, SpeaksPolishThroughPathAndLink) {
-    const std::string link = dealer_testing::scratchPath("shufflon_link");
+    const std::string link = scratchPath("shufflon_link");
     std::remove(link.c_str());
-    ASSERT_EQ(symlink(dealer_testing::programPath().c_str(), link.c_str()), 0);
-    const std::string binDir = dealer_testing::programPath().substr(0, dealer_testing::programPath().rfind('/'));
+    const std::string program = programPath();
+    ASSERT_EQ(symlink(program.c_str(), link.c_str()), 0);
+    const std::string binDir = program.substr(0, program.rfind('/'));
     const std::string polish = "env LANG=C.UTF-8 LANGUAGE=pl LC_ALL= ";
-    const std::string starts[] = {polish + dealer_testing::quoted(link), polish + "PATH=" + dealer_testing::quoted(binDir) + ":/usr/bin:/bin shufflon",
-                                  "cd " + dealer_testing::quoted(binDir) + " && " + polish + "./shufflon"};
+    const std::string starts[] = {polish + quoted(link),
+                                  polish + "PATH=" + quoted(binDir) + ":/usr/bin:/bin shufflon",
+                                  "cd " + quoted(binDir) + " && " + polish + "./shufflon"};
     for (const std::string& start : starts) {
-        const std::string out = dealer_testing::scratchPath("shufflon_link.out");
+        const std::string out = scratchPath("shufflon_link.out");
         const int status = std::system((start + " -j 5 -n 0 >" + out + " 2>&1").c_str());
         EXPECT_EQ(status, 0) << start;
-        EXPECT_NE(dealer_testing::readFile(out).find("(x5 wątków)."), std::string::npos) << start << ": " << dealer_testing::readFile(out);
+        const std::string text = readFile(out);
+        EXPECT_NE(text.find("(x5 wątków)."), std::string::npos) << start << ": " << text;
     }
     std::remove(link.c_str());
+}
+
+// High-card points of a hand in dot notation.
+int highCardPoints(const std::string& hand) {
+    int points = 0;
+    for (char c : hand) points += c == 'A' ? 4 : c == 'K' ? 3 : c == 'Q' ? 2 : c == 'J' ? 1 : 0;
+    return points;
+}
+
+TEST(ShufflonProgram, EveryWorkerRunsTheScriptThatWasGiven) {
+    const std::string filter = "function filter() return N:hcp() >= 20 end\n";
+    const std::string file = dealer_testing::quoted(script("strong", filter));
+    const std::string rewriting = script("rewriting", "");
+    std::ofstream(rewriting) << "local f = assert(io.open('" << rewriting << "', 'w'))\n"
+                             << "f:write('function filter() return true end') f:close()\n" << filter;
+    const std::string fifo = dealer_testing::quoted(dealer_testing::scratchPath("script.fifo"));
+    const std::string run = "$SHUFFLON -j 4 -n 12 -f NESW ";
+    struct Case {
+        const char* name;
+        std::string shell;
+    };
+    const Case cases[] = {
+        {"pipe", "cat " + file + " | " + run + "/dev/stdin"},
+        {"process substitution", run + "<(cat " + file + ")"},
+        {"fifo", "rm -f " + fifo + " && mkfifo " + fifo + " || exit 99\n{ timeout 60 cat " + file + " >" + fifo +
+                     " & }\n" + run + fifo + "\nstatus=$?\nrm -f " + fifo + "\nexit $status"},
+        {"file that rewrites itself", run + dealer_testing::quoted(rewriting)},
+    };
+    for (const Case& c : cases) {
+        // Reading a FIFO a second time waits for a writer that never comes.
+        const Result r = dealer_testing::shufflonInShell(c.shell, 30);
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+        const std::vector<std::string> lines = linesOf(r.out);
+        if (lines.size() != 13u) {
+            ADD_FAILURE() << c.name << ": " << lines.size() << " lines\n" << r.out;
+            continue;
+        }
+        for (size_t i = 0; i < 12; ++i)
+            EXPECT_GE(highCardPoints(lines[i].substr(0, lines[i].find(' '))), 20) << c.name << ": " << lines[i];
+        summaryDeals(r.out, 4);
+    }
 }
 
 }  // namespace

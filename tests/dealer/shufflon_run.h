@@ -40,14 +40,36 @@ constexpr const char* kUntranslated = "LANGUAGE= LANG=C LC_ALL=";
 // A run that takes longer has hung: timeout ends it with status 124.
 constexpr int kHangSeconds = 120;
 
+// The program's command line, ended by timeout after hangSeconds.
+inline std::string commandLine(const std::vector<std::string>& args, const std::string& env = kUntranslated,
+                               int hangSeconds = kHangSeconds) {
+    std::string command = "env " + env + " timeout " + std::to_string(hangSeconds) + " " + quoted(programPath());
+    for (const std::string& a : args) command += " " + quoted(a);
+    return command;
+}
+
 // stdoutTarget: where standard output goes; empty for a scratch file that
 // comes back in Result::out.
 inline Result shufflon(const std::vector<std::string>& args, const std::string& env = kUntranslated,
                        const std::string& stdoutTarget = "") {
     const std::string base = scratchPath("shufflon_run");
-    std::string command = "env " + env + " timeout " + std::to_string(kHangSeconds) + " " + quoted(programPath());
-    for (const std::string& a : args) command += " " + quoted(a);
+    std::string command = commandLine(args, env);
     command += " >" + (stdoutTarget.empty() ? base + ".out" : stdoutTarget) + " 2>" + base + ".err </dev/null";
+    std::remove((base + ".out").c_str());
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(base + ".out"), readFile(base + ".err")};
+}
+
+// Runs a bash command in which $SHUFFLON stands for the program (with the
+// untranslated environment and a timeout of hangSeconds): pipelines, FIFOs
+// and process substitution around it. The status is the command's.
+inline Result shufflonInShell(std::string shell, int hangSeconds = kHangSeconds) {
+    const std::string base = scratchPath("shufflon_shell");
+    const std::string name = "$SHUFFLON";
+    const std::string program = commandLine({}, kUntranslated, hangSeconds);
+    for (size_t at = shell.find(name); at != std::string::npos; at = shell.find(name, at + program.size()))
+        shell.replace(at, name.size(), program);
+    const std::string command = "bash -c " + dealer_testing::quoted(shell) + " >" + base + ".out 2>" + base + ".err </dev/null";
     std::remove((base + ".out").c_str());
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(base + ".out"), readFile(base + ".err")};

@@ -92,6 +92,54 @@ TEST(Statistic, MergingAnEmptyStatisticChangesNothing) {
     EXPECT_EQ(empty.max, 1.5);
 }
 
+TEST(Statistic, CountsPastTwoToThe32) {
+    // Four billion values take too long to add; the counts are set instead.
+    Statistic a, b;
+    a.add(1);
+    b.add(1);
+    a.count = 3000000000u;
+    b.count = 3000000000u;
+    a.merge(b);
+    EXPECT_EQ(a.count, 6000000000u);
+    std::ostringstream os;
+    write(os, a);
+    EXPECT_EQ(os.str().substr(0, 22), "2 / 6000000000 = 3.333") << os.str();
+
+    Statistic c;
+    c.count = 4294967295u;
+    c.add(1);
+    EXPECT_EQ(c.count, 4294967296u);
+}
+
+TEST(Statistic, InfiniteValuesKeepAnInfiniteSum) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<double> values;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{inf, inf}, "inf / 2 = inf   min: inf  max: inf  sdev: nan est. nan\n"},
+        {{-inf, 2, -inf}, "-inf / 3 = -inf   min: -inf  max: 2  sdev: nan est. nan\n"},
+        {{1, inf, 0.1, 0.2, 3}, "inf / 5 = inf   min: 0.1  max: inf  sdev: nan est. nan\n"},
+        // Finite values whose sum overflows.
+        {{1e308, 1e308, 1e308}, "inf / 3 = inf   min: 1e+308  max: 1e+308  sdev: nan est. nan\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream name;
+        for (double v : c.values) name << v << ' ';
+        EXPECT_EQ(lineOf(c.values), c.line) << "values: " << name.str();
+    }
+
+    Statistic a, b;
+    a.add(inf);
+    a.add(inf);
+    b.add(inf);
+    b.add(1);
+    a.merge(b);
+    EXPECT_EQ(a.sum, inf);
+    EXPECT_EQ(a.count, 4u);
+}
+
 TEST(Statistic, CompensatedSumDoesNotDrift) {
     const int n = testing_support::scaled(10000000);
     Statistic s;

@@ -22,13 +22,12 @@ std::string scriptFile(const std::string& name, const std::string& text) {
 
 // One worker over scripts, with its shared objects.
 struct WorkerRun {
-    explicit WorkerRun(std::vector<std::string> scripts, int deals = 10) : remaining(deals) {
-        config.num = static_cast<unsigned int>(deals);
-        config.scriptFileNames = std::move(scripts);
-        config.printer = printNone;
-        dealer.setFixedHands(config.hands);
+    explicit WorkerRun(std::vector<std::string> scripts, int deals = 10)
+        : scripts(std::move(scripts)), remaining(deals) {
+        const kestrin::CardSet none[4] = {};
+        dealer.setFixedHands(none);
         queue.setPrinter([this](const kestrin::Hands& d) { printed.push_back(d); });
-        worker = std::make_unique<Worker>(config, dealer, remaining, queue, 42);
+        worker = std::make_unique<Worker>(this->scripts, dealer, remaining, queue, 42);
     }
     Worker& operator*() { return *worker; }
     Worker* operator->() { return worker.get(); }
@@ -43,7 +42,7 @@ struct WorkerRun {
         return result;
     }
 
-    DealerConfig config;
+    ScriptSources scripts;
     FixedCardsDealer dealer;
     std::atomic<int> remaining;
     DealPrintQueue queue;
@@ -175,6 +174,49 @@ TEST(Worker, ScriptFileErrorsNameTheFile) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).back(), '\n') << e.what();
     }
+}
+
+TEST(Worker, ScriptLinesAreNumberedAsInTheFile) {
+    // A byte order mark and an interpreter line, as Lua's own file loader
+    // takes them: the error stands on the file's third line.
+    const std::string file = scriptFile("shebang", "\xEF\xBB\xBF#!/usr/bin/env shufflon\nx = 1\nx = = 2\n");
+    try {
+        WorkerRun run({file});
+        ADD_FAILURE() << "syntax error accepted";
+    } catch (const std::runtime_error& e) {
+        // Lua shortens a long chunk name from the left.
+        const std::string message = e.what();
+        const std::string place = file.substr(file.size() - 20) + ":3: unexpected symbol near '='";
+        EXPECT_EQ(message.rfind("Error while executing script from file \"" + file + "\":\n", 0), 0u) << message;
+        EXPECT_EQ(message.compare(message.size() - place.size(), place.size(), place), 0) << message;
+    }
+}
+
+TEST(Worker, WorkersShareOneReadingOfTheScripts) {
+    const std::string file = scriptFile("once", "function filter() return N:hcp() >= 20 end");
+    WorkerRun first({file}, 3);
+    // Gone before the second worker starts: it compiles what the first read.
+    std::remove(file.c_str());
+    Worker second(first.scripts, first.dealer, first.remaining, first.queue, 7);
+    second();
+    first.queue.flush();
+    ASSERT_EQ(first.printed.size(), 3u);
+    for (const kestrin::Hands& deal : first.printed) {
+        const std::string north = kestrin::cardSetText(deal[0], false);
+        int points = 0;
+        for (char c : north) points += c == 'A' ? 4 : c == 'K' ? 3 : c == 'Q' ? 2 : c == 'J' ? 1 : 0;
+        EXPECT_GE(points, 20) << north;
+    }
+}
+
+TEST(Worker, AScriptMayWriteTheNextOne) {
+    // Each file is read when its turn comes, after the scripts before it ran.
+    const std::string later = dealer_testing::scratchPath("worker_test_later.lua");
+    std::remove(later.c_str());
+    const std::string writer = scriptFile(
+        "writer", "local f = assert(io.open('" + later + "', 'w')) f:write('written = 42') f:close()");
+    WorkerRun run({writer, later});
+    EXPECT_EQ(run.eval("written"), "42");
 }
 
 TEST(Worker, HandsSurviveRebinding) {
