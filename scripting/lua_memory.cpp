@@ -74,16 +74,17 @@ void* budgetedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
         b.give(old);
         return nullptr;
     }
-    if (nsize > old && !b.take(nsize - old)) {
-        b.refused();
-        return nullptr;
+    if (nsize > old) {
+        if (!b.take(nsize - old)) {
+            b.refused();
+            return nullptr;
+        }
+        void* block = std::realloc(ptr, nsize);
+        if (!block) b.give(nsize - old);
+        return block;
     }
     void* block = std::realloc(ptr, nsize);
-    if (!block) {
-        if (nsize > old) b.give(nsize - old);
-        return nullptr;
-    }
-    if (nsize < old) b.give(old - nsize);
+    if (block) b.give(old - nsize);
     return block;
 }
 

@@ -20,10 +20,14 @@ constexpr long long nanosecondsPerSecond = 1000000000;
 // Lives in a Lua userdata, which is aligned for a double but not for a long double.
 struct RunLimit {
     double seconds;
-    double start;        // clock at the run's first reading; negative before it
-    long long lastTick;  // coarse wall clock at the last reading between calls
+    double start;  // clock at the run's first reading; negative before it
     bool exceeded;
 };
+
+// Coarse wall clock at the thread's last reading between calls. Per thread
+// rather than per state, so that a call costs no registry lookup while the
+// clock has not ticked; a thread runs one state at a time.
+thread_local long long lastTick = 0;
 
 // The registry key of a state's limit: this variable's address.
 const char limitKey = 0;
@@ -75,7 +79,7 @@ void checkHook(lua_State* L, lua_Debug*) {
 
 int installLimit(lua_State* L) {
     auto* limit = static_cast<RunLimit*>(lua_newuserdata(L, sizeof(RunLimit)));
-    *limit = RunLimit{lua_tonumber(L, 1), -1, 0, false};
+    *limit = RunLimit{lua_tonumber(L, 1), -1, false};
     lua_rawsetp(L, LUA_REGISTRYINDEX, &limitKey);
     return 0;
 }
@@ -116,12 +120,12 @@ void restartTimeLimit(lua_State* L) {
 }
 
 void checkTimeLimit(lua_State* L) {
+    const long long tick = coarseTick();
+    if (tick == lastTick) return;
+    lastTick = tick;
     RunLimit* limit = limitOf(L);
     if (!limit) return;
     if (!limit->exceeded) {
-        const long long tick = coarseTick();
-        if (tick == limit->lastTick) return;
-        limit->lastTick = tick;
         if (withinLimit(*limit)) return;
         stopRun(L, *limit);
     }
