@@ -144,7 +144,8 @@ bool ProblemDealDialog::validate() {
         }
         return true;
     } catch (const ScriptTimeout& timeout) {
-        alertText((boost::format(gettext(testTooSlowMessage)) % constraintTestDeals % timeout.seconds()).str());
+        boost::format message(gettext(testTooSlowMessage));
+        alertText((message % constraintTestDeals % timeout.seconds()).str());
         return false;
     } catch (const std::exception& e) {
         alertText(e.what());

@@ -170,7 +170,8 @@ void SingleDummyProblemModel::calculate(unsigned milliseconds) {
         } catch (...) {
             message = "unexpected error";
         }
-        auto* constrained = current ? dynamic_cast<LuaCardsDealer::Factory*>(current->factory.get()) : nullptr;
+        auto* constrained =
+            current ? dynamic_cast<LuaCardsDealer::Factory*>(current->factory.get()) : nullptr;
         const std::string errorsOnly = constrained ? constrained->takeErrorsOnly() : std::string();
         if (message.empty()) message = errorsOnly;
         notifyViews();

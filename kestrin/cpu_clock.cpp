@@ -10,7 +10,8 @@ constexpr long double millisecondsPerSecond = 1000.0L;
 constexpr long long microsecondsPerMillisecond = 1000;
 
 long long wholeMilliseconds(const timeval& t) {
-    return static_cast<long long>(t.tv_sec) * 1000 + static_cast<long long>(t.tv_usec) / microsecondsPerMillisecond;
+    return static_cast<long long>(t.tv_sec) * 1000 +
+           static_cast<long long>(t.tv_usec) / microsecondsPerMillisecond;
 }
 
 // The user time alone, or with the system time, of one reading.

@@ -68,7 +68,8 @@ void checkHook(lua_State* L, lua_Debug*) {
     if (!limit->exceeded) {
         if (withinLimit(*limit)) {
             // Another part of the program may have asked for this check early.
-            if (lua_gethookcount(L) != checkInstructions) lua_sethook(L, checkHook, LUA_MASKCOUNT, checkInstructions);
+            if (lua_gethookcount(L) != checkInstructions)
+                lua_sethook(L, checkHook, LUA_MASKCOUNT, checkInstructions);
             return;
         }
         stopRun(L, *limit);

@@ -295,8 +295,8 @@ TEST(ModelCalculation, EveryExceptionOfACalculationBecomesAnAlert) {
 TEST(ModelCalculation, ConstraintFailingOnEveryTryIsShownOnceAfterwards) {
     SingleDummyProblem problem{hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0};
     problem.playCard(card(kestrin::Clubs, kestrin::rankBitFromChar('4')));
-    MonteCarloSolver solver(&problem, std::make_shared<LuaCardsDealer::Factory>("error('West has no spades', 0)"),
-                            1);
+    auto failing = std::make_shared<LuaCardsDealer::Factory>("error('West has no spades', 0)");
+    MonteCarloSolver solver(&problem, failing, 1);
     SingleDummyProblemModel model{&problem, &solver};
     std::vector<std::string> alerts;
     const AlertHandler saved = setAlertHandler([&](const std::string& text) { alerts.push_back(text); });
