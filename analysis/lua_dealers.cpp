@@ -8,14 +8,18 @@
 #include "scripting/filter.h"
 
 LuaCardsDealer::LuaCardsDealer(const SingleDummyProblem& problem, std::mt19937_64& rng,
-                               const std::string& script, double timeLimitSeconds)
-    : CardsDealer(problem, rng), luaState(luaL_newstate()), playedCards{}, currentDeal{}, filterDeal{} {
+                               const std::string& script, double timeLimitSeconds, std::size_t memoryBytes)
+    : CardsDealer(problem, rng),
+      luaState(newLimitedLuaState(memoryBytes)),
+      playedCards{},
+      currentDeal{},
+      filterDeal{} {
     try {
         if (!luaState) throw std::bad_alloc();
         setTimeLimit(luaState, timeLimitSeconds);
         loadFilterScript(luaState, script);
     } catch (...) {
-        if (luaState) lua_close(luaState);
+        if (luaState) closeLuaState(luaState);
         luaState = nullptr;
         throw;
     }
@@ -28,7 +32,16 @@ LuaCardsDealer::LuaCardsDealer(const SingleDummyProblem& problem, std::mt19937_6
 }
 
 LuaCardsDealer::~LuaCardsDealer() {
-    if (luaState) lua_close(luaState);
+    if (reportTo) {
+        const std::lock_guard<std::mutex> lock(reportTo->reportMutex);
+        reportTo->lastErrorsOnly = errorsOnly();
+    }
+    if (luaState) closeLuaState(luaState);
+}
+
+const std::string& LuaCardsDealer::errorsOnly() const {
+    static const std::string none;
+    return answered ? none : firstError;
 }
 
 template <class MakeTry> double LuaCardsDealer::acceptLoop(MakeTry makeTry) {
@@ -38,16 +51,21 @@ template <class MakeTry> double LuaCardsDealer::acceptLoop(MakeTry makeTry) {
         filterDeal[kestrin::East] = playedCards[kestrin::East] | currentDeal[kestrin::East];
         filterDeal[kestrin::West] = playedCards[kestrin::West] | currentDeal[kestrin::West];
         double v = 0;
-        bool answered = true;
+        bool failed = false;
         try {
             v = callFilterOnHands(luaState, filterDeal);
-        } catch (const ScriptTimeout&) {
-            throw;  // every later try would run out of time too
+        } catch (const ScriptStopped&) {
+            throw;  // every later try would meet the spent limit too
+        } catch (const std::exception& error) {
+            failed = true;  // a failing filter refuses the try
+            if (firstError.empty()) firstError = error.what();
         } catch (...) {
-            answered = false;  // a failing filter refuses the try
+            failed = true;
+            if (firstError.empty()) firstError = "unexpected error";
         }
+        answered = answered || !failed;
         // Strictly above the threshold; NaN never is.
-        if (answered && v > t / kThresholdDivisor) return v;
+        if (!failed && v > t / kThresholdDivisor) return v;
         if (t == 0) return kRefusedWeight;
     }
 }
@@ -97,11 +115,23 @@ long double LuaCardsWFromHistoryDealer::dealModified(kestrin::DDSolver& solver, 
     return loadWithHistory(solver, quickCards, weight);
 }
 
+CardsDealer* LuaCardsDealer::Factory::reporting(LuaCardsDealer* dealer) {
+    dealer->reportTo = this;
+    return dealer;
+}
+
+std::string LuaCardsDealer::Factory::takeErrorsOnly() {
+    const std::lock_guard<std::mutex> lock(reportMutex);
+    std::string taken;
+    taken.swap(lastErrorsOnly);
+    return taken;
+}
+
 CardsDealer* LuaCardsDealer::Factory::create(const SingleDummyProblem& problem, std::mt19937_64& rng) {
-    return new LuaCardsDealer(problem, rng, script);
+    return reporting(new LuaCardsDealer(problem, rng, script));
 }
 
 CardsDealer* LuaCardsWFromHistoryDealer::Factory::create(const SingleDummyProblem& problem,
                                                          std::mt19937_64& rng) {
-    return new LuaCardsWFromHistoryDealer(problem, rng, script, quickCards);
+    return reporting(new LuaCardsWFromHistoryDealer(problem, rng, script, quickCards));
 }

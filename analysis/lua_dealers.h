@@ -3,11 +3,14 @@
 // drawn until the filter accepts one, and its answer is the deal's weight
 // (times the history weight in the history variant). The filter always sees
 // the deal as it was at the start of play.
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "analysis/cards_dealer.h"
 #include "kestrin/card.h"
+#include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
 
 struct lua_State;
@@ -24,9 +27,11 @@ public:
 
     // Throws std::invalid_argument with Lua's message when the script does not
     // compile. Each deal's tries may run the script for timeLimitSeconds of
-    // CPU time; past that the deal throws ScriptTimeout.
+    // CPU time, past which the deal throws ScriptTimeout; the state may hold
+    // memoryBytes, past which it throws ScriptOutOfMemory.
     LuaCardsDealer(const SingleDummyProblem& problem, std::mt19937_64& rng, const std::string& script,
-                   double timeLimitSeconds = constraintRunSeconds);
+                   double timeLimitSeconds = constraintRunSeconds,
+                   std::size_t memoryBytes = constraintMemoryBytes);
     ~LuaCardsDealer() override;
     LuaCardsDealer(const LuaCardsDealer&) = delete;
     LuaCardsDealer& operator=(const LuaCardsDealer&) = delete;
@@ -37,6 +42,10 @@ public:
     // The accept loops alone: the filter's value, no solver loaded.
     double dealAccepted();
     double dealAcceptedModified(const Modifier& modifier);
+
+    // The message of the first try that failed with an error when every try
+    // so far did; empty when some try was answered or none was made.
+    const std::string& errorsOnly() const;
 
     class Factory;
 
@@ -54,6 +63,11 @@ protected:
 
 private:
     template <class MakeTry> double acceptLoop(MakeTry makeTry);
+
+    friend class Factory;
+    Factory* reportTo = nullptr;  // the creating factory, told errorsOnly when the dealer ends
+    std::string firstError;
+    bool answered = false;  // some try gave an answer
 };
 
 class LuaCardsWFromHistoryDealer : public LuaCardsDealer {
@@ -75,7 +89,20 @@ public:
     explicit Factory(std::string script) : script(std::move(script)) {}
     CardsDealer* create(const SingleDummyProblem& problem, std::mt19937_64& rng) override;
 
+    // errorsOnly of the dealer created last, once it has ended (a
+    // calculation's dealer lives for that calculation); cleared by reading.
+    std::string takeErrorsOnly();
+
     std::string script;
+
+protected:
+    // The dealer made, set to report back here.
+    CardsDealer* reporting(LuaCardsDealer* dealer);
+
+private:
+    friend class LuaCardsDealer;
+    std::mutex reportMutex;
+    std::string lastErrorsOnly;
 };
 
 class LuaCardsWFromHistoryDealer::Factory : public LuaCardsDealer::Factory {

@@ -1,6 +1,7 @@
 // One constraint call per deal: the cost that a Lua-constrained dealer adds
 // to every try, for constraints from trivial to typical; the "limited" rows
-// run under the time limit as the dealers do, restarted for every deal.
+// run under the limits as the dealers do: the state's own memory budget, and
+// the time limit restarted for every deal.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -8,6 +9,7 @@
 
 #include "kestrin/combinatorics.h"
 #include "scripting/filter.h"
+#include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
 
 namespace {
@@ -23,7 +25,7 @@ std::vector<kestrin::Hands> randomDeals() {
 
 void runFilter(benchmark::State& state, const char* body, bool limited) {
     static const std::vector<kestrin::Hands> deals = randomDeals();
-    lua_State* L = luaL_newstate();
+    lua_State* L = limited ? newLimitedLuaState(constraintMemoryBytes) : luaL_newstate();
     if (limited) setTimeLimit(L, constraintRunSeconds);
     loadFilterScript(L, body);
     size_t index = 0;
@@ -33,7 +35,7 @@ void runFilter(benchmark::State& state, const char* body, bool limited) {
         accepted += callFilterOnHands(L, deals[index++ & (dealCount - 1)]);
     }
     state.counters["accepted"] = accepted / static_cast<double>(state.iterations());
-    lua_close(L);
+    closeLuaState(L);
 }
 
 void filterPerDeal(benchmark::State& state, const char* body) { runFilter(state, body, false); }

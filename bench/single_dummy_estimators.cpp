@@ -4,7 +4,9 @@
 // budget in user plus system time (the GUI waits for it; the budget itself
 // counts user time). Every estimator calculates as the GUI's does: a first
 // calculation, then more on the same object, each after a reset as a played
-// card does; the later ones are shown by their median. An argument runs only
+// card does; the later ones are shown by their median. Two rows add a Lua
+// constraint, whose calls (and the limits on them) are a dealer's main cost
+// then. An argument runs only
 // the solvers whose name contains it, so that one estimator can be measured
 // in a process of its own.
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "analysis/dual_solver.h"
 #include "analysis/dual_swap.h"
 #include "analysis/hybrid_solver.h"
+#include "analysis/lua_dealers.h"
 #include "analysis/monte_carlo_solver.h"
 #include "analysis/single_dummy_problem.h"
 #include "cpu_times.h"
@@ -31,6 +34,9 @@ constexpr unsigned kBudgetMs = 1000;
 constexpr double kHybridMix = 0.001;
 // Calculations after the first one on each estimator.
 constexpr int kLaterCalculations = 3;
+// The defenders hold 7 points: this accepts about one West hand in three, so
+// a deal costs a few constraint calls.
+constexpr const char* kConstraint = "return W:hcp() >= 4";
 
 using testing_support::hand;
 
@@ -39,21 +45,30 @@ struct Choice {
     std::function<SingleDummySolver*(const SingleDummyProblem*)> make;
 };
 
-template <class Dual> SingleDummySolver* dual(const SingleDummyProblem* p, bool winLose) {
-    auto* s = new Dual(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), 1);
+std::shared_ptr<CardsDealer::Factory> simple() {
+    return std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>();
+}
+std::shared_ptr<CardsDealer::Factory> constrained() {
+    return std::make_shared<LuaCardsDealer::Factory>(kConstraint);
+}
+
+template <class Dual>
+SingleDummySolver* dual(const SingleDummyProblem* p, bool winLose,
+                        std::shared_ptr<CardsDealer::Factory> factory = simple()) {
+    auto* s = new Dual(p, std::move(factory), 1);
     if (winLose) s->method = &DualSolverSD::winLoseMethod;
     return s;
 }
 
 SingleDummySolver* hybrid(const SingleDummyProblem* p, bool winLose) {
-    auto* s = new HybridDualMCSolver(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(),
-                                     kHybridMix, 1);
+    auto* s = new HybridDualMCSolver(p, simple(), kHybridMix, 1);
     if (winLose) s->method = &DualSolverSD::winLoseMethod;
     return s;
 }
 
-SingleDummySolver* monteCarlo(const SingleDummyProblem* p, bool winLose) {
-    auto* s = new MonteCarloSolver(p, std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>(), 1);
+SingleDummySolver* monteCarlo(const SingleDummyProblem* p, bool winLose,
+                              std::shared_ptr<CardsDealer::Factory> factory = simple()) {
+    auto* s = new MonteCarloSolver(p, std::move(factory), 1);
     if (winLose) s->evaluate = MonteCarloSolver::winLoseValue;
     return s;
 }
@@ -94,6 +109,8 @@ int main(int argc, char** argv) {
         {"DualSwap win-lose", [](auto p) { return dual<DualSolverSwap>(p, true); }},
         {"Hybrid tricks-based", [](auto p) { return hybrid(p, false); }},
         {"Hybrid win-lose", [](auto p) { return hybrid(p, true); }},
+        {"Monte Carlo tricks-based, Lua", [](auto p) { return monteCarlo(p, false, constrained()); }},
+        {"Dual tricks-based, Lua", [](auto p) { return dual<DualSolverSD>(p, false, constrained()); }},
     };
 
     std::printf("%-30s | %-29s | %-29s | %s\n", "", "first calculation", "later calculations (median)",

@@ -9,6 +9,7 @@
 
 #include "analysis/monte_carlo_solver.h"
 #include "gui/cards_widget_panel.h"
+#include "gui/guarded_event_loop.h"
 #include "gui/main_window.h"
 #include "gui/panekit/translations.h"
 #include "gui/problem_dialog.h"
@@ -82,5 +83,5 @@ int main(int argc, char** argv) {
     window.end();
     window.resizable(&window);
     window.show();
-    return Fl::run();
+    return runGuardedEventLoop();
 }

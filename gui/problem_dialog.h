@@ -10,6 +10,7 @@
 #include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Window.H>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "analysis/cards_dealer.h"
 #include "analysis/single_dummy_problem.h"
 #include "gui/panekit/ok_cancel_group.h"
+#include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
 
 class SingleDummySolver;
@@ -61,6 +63,8 @@ public:
     // CPU seconds the constraint test (compiling included) may run the
     // constraint before it is stopped and refused.
     double constraintTestSeconds = constraintRunSeconds;
+    // Bytes the constraint test's Lua state may hold.
+    std::size_t constraintTestMemoryBytes = constraintMemoryBytes;
 
     Fl_Group leftPane;
     Fl_Input dummyInput;

@@ -1,7 +1,9 @@
 // What the problem dialog does when a button is pressed: checking the
 // fields, trying the constraint, building the new problem and estimator.
 #include <FL/Fl.H>
+#include <libintl.h>
 
+#include <boost/format.hpp>
 #include <memory>
 #include <random>
 
@@ -14,6 +16,7 @@
 #include "kestrin/hand_notation.h"
 #include "kestrin/parser_error.h"
 #include "scripting/filter.h"
+#include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
 
 namespace {
@@ -27,8 +30,13 @@ const char* const refusesEveryDealQuestion =
     "Do you want to continue and use this function anyway?\n"
     "(answering `no' allows to change constraints function)";
 
+// %1% the number of deals, %2% the seconds of the limit.
+const char* const testTooSlowMessage =
+    "The test of %1% deals took more than %2% seconds of CPU time and was stopped: "
+    "the constraints function is too slow, or it may never return.";
+
 struct LuaStateCloser {
-    void operator()(lua_State* L) const { lua_close(L); }
+    void operator()(lua_State* L) const { closeLuaState(L); }
 };
 
 }  // namespace
@@ -123,7 +131,7 @@ bool ProblemDealDialog::validate() {
 
         const std::string constraint = constraintsText();
         if (!constraint.empty()) {
-            std::unique_ptr<lua_State, LuaStateCloser> state(luaL_newstate());
+            std::unique_ptr<lua_State, LuaStateCloser> state(newLimitedLuaState(constraintTestMemoryBytes));
             if (!state) throw std::bad_alloc();
             setTimeLimit(state.get(), constraintTestSeconds);
             loadFilterScript(state.get(), constraint);
@@ -135,6 +143,10 @@ bool ProblemDealDialog::validate() {
             }
         }
         return true;
+    } catch (const ScriptTimeout& timeout) {
+        boost::format message(gettext(testTooSlowMessage));
+        alertText((message % constraintTestDeals % timeout.seconds()).str());
+        return false;
     } catch (const std::exception& e) {
         alertText(e.what());
         return false;
@@ -175,7 +187,13 @@ void problemSetupCallback(Fl_Widget*, void* data) {
     dialog.setDealerFactory(model.solver ? model.solver->factory.get() : nullptr);
     if (!exec(dialog, nullptr, false)) return;
 
-    SingleDummySolver* solver = dialog.createSolver();
+    SingleDummySolver* solver = nullptr;
+    try {
+        solver = dialog.createSolver();
+    } catch (const std::exception& e) {
+        alertText(e.what());  // the current problem and estimator stay
+        return;
+    }
     delete model.solver;
     delete model.problem;
     // Made non-const by createSolver; the estimator only reads it.

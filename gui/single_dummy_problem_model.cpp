@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <libintl.h>
 
+#include <boost/format.hpp>
+
 #include "analysis/lua_dealers.h"
 #include "gui/cards_widget.h"
 #include "gui/panekit/message_boxes.h"
@@ -19,6 +21,11 @@ constexpr int blackCaption = 56;  // FL_BLACK
 constexpr int rowsPerHand = 4;
 constexpr unsigned oneSecond = 1000;
 constexpr unsigned fiveSeconds = 5000;
+
+// %1% the seconds of the limit.
+const char* const dealTooSlowMessage =
+    "Drawing one deal took the constraints function more than %1% seconds of CPU time, and the calculation "
+    "was stopped: the constraints function is too slow, or it may never return.";
 
 bool isRedSuit(int suit) { return suit == 1 || suit == 2; }
 
@@ -144,22 +151,32 @@ void SingleDummyProblemModel::notifyViews() {
 }
 
 // The event pass may run callbacks that replace the estimator, so it is read
-// only afterwards.
-// A constraint stopped by its time limit ends the calculation with what it
-// has credited so far; the user is told once the window is no longer busy.
+// only afterwards. Whatever stops the calculation (a constraint past its
+// limits, one that does not compile in a dealer's state, memory running
+// out) ends it with what it has credited so far; the user is told once the
+// window is no longer busy. So is a constraint that failed on every try.
 void SingleDummyProblemModel::calculate(unsigned milliseconds) {
-    std::string stopped;
+    std::string message;
     {
         WaitCursor busy;
         Fl::check();
+        SingleDummySolver* current = solver;
         try {
-            if (SingleDummySolver* current = solver) current->calculateFor(milliseconds);
+            if (current) current->calculateFor(milliseconds);
         } catch (const ScriptTimeout& timeout) {
-            stopped = timeout.what();
+            message = (boost::format(gettext(dealTooSlowMessage)) % timeout.seconds()).str();
+        } catch (const std::exception& error) {
+            message = error.what();
+        } catch (...) {
+            message = "unexpected error";
         }
+        auto* constrained =
+            current ? dynamic_cast<LuaCardsDealer::Factory*>(current->factory.get()) : nullptr;
+        const std::string errorsOnly = constrained ? constrained->takeErrorsOnly() : std::string();
+        if (message.empty()) message = errorsOnly;
         notifyViews();
     }
-    if (!stopped.empty()) alertText(stopped);
+    if (!message.empty()) alertText(message);
 }
 
 void SingleDummyProblemModel::moreCalculation() { calculate(oneSecond); }

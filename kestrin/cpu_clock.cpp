@@ -8,15 +8,25 @@ namespace kestrin {
 namespace {
 constexpr long double millisecondsPerSecond = 1000.0L;
 constexpr long long microsecondsPerMillisecond = 1000;
-}  // namespace
 
-long double processUserSeconds() {
+long long wholeMilliseconds(const timeval& t) {
+    return static_cast<long long>(t.tv_sec) * 1000 +
+           static_cast<long long>(t.tv_usec) / microsecondsPerMillisecond;
+}
+
+// The user time alone, or with the system time, of one reading.
+long double processSeconds(bool withSystem) {
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) != 0) return -1.0L;
-    const long long milliseconds =
-        static_cast<long long>(usage.ru_utime.tv_sec) * 1000 +
-        static_cast<long long>(usage.ru_utime.tv_usec) / microsecondsPerMillisecond;
-    return static_cast<long double>(milliseconds) / millisecondsPerSecond;
+    timeval total = usage.ru_utime;
+    if (withSystem) timeradd(&usage.ru_utime, &usage.ru_stime, &total);
+    return static_cast<long double>(wholeMilliseconds(total)) / millisecondsPerSecond;
 }
+
+}  // namespace
+
+long double processUserSeconds() { return processSeconds(false); }
+
+long double processCpuSeconds() { return processSeconds(true); }
 
 }  // namespace kestrin

@@ -9,6 +9,11 @@ namespace kestrin {
 // its calculation rather than wait for a deadline that may never come.
 long double processUserSeconds();
 
+// User plus system CPU time of the whole process, read and floored alike:
+// for limits whose cost the user waits for whichever mode it is spent in.
+long double processCpuSeconds();
+
 }  // namespace kestrin
 
+using kestrin::processCpuSeconds;
 using kestrin::processUserSeconds;

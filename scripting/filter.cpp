@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "scripting/card_set_library.h"
+#include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
 #include "scripting/standard_libraries.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 constexpr const char* filterName = "filter";
 constexpr const char* wrapperHead = "function filter(N, E, S, W) ";
-constexpr const char* wrapperTail = " end";
+// On a line of its own, so that a body ending in a comment is closed too.
+constexpr const char* wrapperTail = "\nend";
 constexpr int filterArguments = 4;
 
 // Room for a number written as Lua writes it ("%.14g").
@@ -55,7 +57,7 @@ template <class Error>
 }
 
 int openLibraries(lua_State* L) {
-    openStandardLibraries(L);
+    openConstraintLibraries(L);
     registerCardSetLibrary(L);
     return 0;
 }
@@ -93,7 +95,8 @@ void loadFilterScript(lua_State* L, const std::string& body) {
 }
 
 void compileFilter(lua_State* L, const char* body) {
-    // No line break is added, so Lua's line numbers are the body's lines.
+    // The body starts on the wrapper's first line, so Lua's line numbers are
+    // the body's lines.
     std::string text = std::string(wrapperHead) + (body ? body : "") + wrapperTail;
     if (luaL_loadstring(L, text.c_str()) != LUA_OK) throwLuaCompileError(L);
     // Code after the function's end runs here, and may never return.
@@ -107,12 +110,14 @@ double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::Ca
     lua_pushlightuserdata(L, &call);
     int status = lua_pcallk(L, 1, 0, 0, 0, nullptr);
     if (status != LUA_OK) {
-        std::runtime_error error(errorText(L));
+        const std::string message = errorText(L);
         lua_settop(L, 0);
         throwIfTimeLimitExceeded(L);
-        throw error;
+        if (status == LUA_ERRMEM) throw ScriptOutOfMemory(message);
+        throw std::runtime_error(message);
     }
     lua_settop(L, 0);
+    checkTimeLimit(L);
     return call.answer;
 }
 

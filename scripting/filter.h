@@ -8,19 +8,21 @@
 #include "kestrin/card.h"
 #include "scripting/lua_api.h"
 
-// Opens the standard libraries and the card-set library in a fresh state,
+// Opens the constraint libraries and the card-set library in a fresh state,
 // then compiles body as filter. Throws std::invalid_argument when it does not
 // compile or its chunk fails, ScriptTimeout when the state's time limit
 // stopped the chunk.
 void loadFilterScript(lua_State* L, const std::string& body);
 
-// Defines the global filter from body, wrapped on the body's own lines so
-// Lua's line numbers are those of the body. Throws std::invalid_argument.
+// Defines the global filter from body, which starts on the wrapper's first
+// line (Lua's line numbers are those of the body) and is closed on a line of
+// its own. Throws std::invalid_argument.
 void compileFilter(lua_State* L, const char* body);
 
 // Calls filter on the four hands; throws std::runtime_error on a Lua error,
-// ScriptTimeout when the state's time limit stopped the call. The stack is
-// empty afterwards, also when it throws.
+// ScriptTimeout when the state's time limit stopped the call or has passed
+// by its end, ScriptOutOfMemory when the state's memory ran out. The stack
+// is empty afterwards, also when it throws.
 double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::CardSet* east,
                   const kestrin::CardSet* south, const kestrin::CardSet* west);
 double callFilterOnHands(lua_State* L, const kestrin::Hands& hands);

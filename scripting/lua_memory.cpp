@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -18,7 +19,8 @@ std::size_t physicalMemory() {
     return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
 }
 
-struct MemoryBudget {
+// Shared by the states of many threads.
+struct SharedBudget {
     std::atomic<std::size_t> used{0};
     // The rest is left to the solvers, the other programs and the system.
     const std::size_t limit = physicalMemory() / 4;
@@ -30,30 +32,59 @@ struct MemoryBudget {
         return false;
     }
     void give(std::size_t bytes) { used.fetch_sub(bytes); }
+    void refused() {}
 };
 
-MemoryBudget& budget() {
-    static MemoryBudget shared;
+// One state's own: no atomics on the constraint's every allocation.
+struct OwnBudget {
+    std::size_t used = 0;
+    std::size_t limit;
+    lua_State* state = nullptr;  // once created
+
+    bool take(std::size_t bytes) {
+        if (bytes > limit - used) return false;
+        used += bytes;
+        return true;
+    }
+    void give(std::size_t bytes) { used -= bytes; }
+    // Lua collects all garbage before it refuses, which takes long in a full
+    // heap: a script that catches the error in a loop would spend minutes
+    // between two instruction-count checks of a time limit. The state's count
+    // hook fires at the next instruction instead (setting a hook is safe at
+    // any moment); the limit's hook sets its own count again.
+    void refused() {
+        if (state && lua_gethook(state))
+            lua_sethook(state, lua_gethook(state), lua_gethookmask(state), 1);
+    }
+};
+
+SharedBudget& sharedBudget() {
+    static SharedBudget shared;
     return shared;
 }
 
 // Lua's allocation function; for a new block (ptr null) osize is a type tag,
 // not a size.
+template <class Budget>
 void* budgetedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
-    auto& b = *static_cast<MemoryBudget*>(ud);
+    auto& b = *static_cast<Budget*>(ud);
     const std::size_t old = ptr ? osize : 0;
     if (nsize == 0) {
         std::free(ptr);
         b.give(old);
         return nullptr;
     }
-    if (nsize > old && !b.take(nsize - old)) return nullptr;
-    void* block = std::realloc(ptr, nsize);
-    if (!block) {
-        if (nsize > old) b.give(nsize - old);
-        return nullptr;
+    if (nsize > old) {
+        if (!b.take(nsize - old)) {
+            b.refused();
+            return nullptr;
+        }
+        void* block = std::realloc(ptr, nsize);
+        if (!block) b.give(nsize - old);
+        return block;
     }
-    if (nsize < old) b.give(old - nsize);
+    void* block = std::realloc(ptr, nsize);
+    if (block) b.give(old - nsize);
     return block;
 }
 
@@ -67,7 +98,27 @@ int panic(lua_State* L) {
 }  // namespace
 
 lua_State* newBudgetedLuaState() {
-    lua_State* L = lua_newstate(budgetedAlloc, &budget());
+    lua_State* L = lua_newstate(budgetedAlloc<SharedBudget>, &sharedBudget());
     if (L) lua_atpanic(L, panic);
     return L;
+}
+
+lua_State* newLimitedLuaState(std::size_t bytes) {
+    auto* budget = new (std::nothrow) OwnBudget{0, bytes};
+    if (!budget) return nullptr;
+    lua_State* L = lua_newstate(budgetedAlloc<OwnBudget>, budget);
+    if (!L) {
+        delete budget;
+        return nullptr;
+    }
+    lua_atpanic(L, panic);
+    budget->state = L;
+    return L;
+}
+
+void closeLuaState(lua_State* L) {
+    void* ud = nullptr;
+    const lua_Alloc alloc = lua_getallocf(L, &ud);
+    lua_close(L);
+    if (alloc == budgetedAlloc<OwnBudget>) delete static_cast<OwnBudget*>(ud);
 }

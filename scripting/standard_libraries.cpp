@@ -197,6 +197,10 @@ void closeDebugDoors(lua_State* L) {
     lua_settop(L, debug - 2);
 }
 
+int refuseHooks(lua_State* L) {
+    return luaL_error(L, "debug.sethook is not available to constraints: the time limit uses the hook");
+}
+
 }  // namespace
 
 void openStandardLibraries(lua_State* L) {
@@ -204,4 +208,13 @@ void openStandardLibraries(lua_State* L) {
     closeLoaders(L);
     keepTheLocale(L);
     closeDebugDoors(L);
+}
+
+void openConstraintLibraries(lua_State* L) {
+    openStandardLibraries(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_getfield(L, -1, "debug");
+    lua_pushcfunction(L, refuseHooks);
+    lua_setfield(L, -2, "sethook");
+    lua_settop(L, -3);
 }

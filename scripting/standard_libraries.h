@@ -17,3 +17,8 @@
 
 // Raises Lua errors: call it in protected mode.
 void openStandardLibraries(lua_State* L);
+
+// The libraries of a constraint's state: the standard ones, with
+// debug.sethook raising instead. A state has one hook per thread, and a
+// constraint's is its time limit's: a script's own would drop or replace it.
+void openConstraintLibraries(lua_State* L);

@@ -104,6 +104,72 @@ TEST(LuaCardsDealer, FilterThatNeverReturnsEndsTheDealWithinItsLimit) {
     EXPECT_EQ(dealer.deal(*solver), 1.0L);
 }
 
+// A constraint past its memory budget ends the deal, as one past its time
+// limit does: the budget is spent, and every later try would fail on it.
+TEST(LuaCardsDealer, MemoryErrorEndsTheDeal) {
+    const SingleDummyProblem problem = minorsUnknown();
+    std::mt19937_64 rng(5);
+    const struct {
+        const char* body;
+        int deals;  // the deal that runs out of memory
+    } cases[] = {
+        {"local s = string.rep('x', 1e9) return #s > 0", 1},
+        {"if calls > 2 then local t = {} for i = 1, 1e9 do t[i] = i end end return true", 3},
+        {"kept = kept or {} for i = 1, 1e5 do kept[#kept + 1] = i end return true", 0},
+    };
+    constexpr std::size_t budget = std::size_t{16} << 20;
+    for (const auto& c : cases) {
+        LuaCardsDealer dealer(problem, rng, counting(c.body), constraintRunSeconds, budget);
+        auto solver = std::make_unique<kestrin::DDSolver>();
+        int deals = 0;
+        try {
+            while (deals < 100) {
+                ++deals;
+                dealer.deal(*solver);
+            }
+            ADD_FAILURE() << "memory never ran out: " << c.body;
+        } catch (const ScriptOutOfMemory& e) {
+            EXPECT_STREQ(e.what(), "not enough memory") << c.body;
+        }
+        if (c.deals > 0) {
+            EXPECT_EQ(deals, c.deals) << c.body;
+        }
+        // One try: the error was not taken for a refused try.
+        EXPECT_EQ(globalNumber(dealer.luaState, "calls"), deals) << c.body;
+    }
+}
+
+// Tries that fail refuse the deal; when every try of a calculation failed,
+// the factory keeps the first error for the user, until it is read.
+TEST(LuaCardsDealer, FactoryKeepsTheFirstErrorWhenEveryTryFailed) {
+    const SingleDummyProblem problem = minorsUnknown();
+    std::mt19937_64 rng(9);
+    const struct {
+        const char* body;
+        int deals;
+        const char* kept;  // the end of the error kept, or "" for none
+    } cases[] = {
+        {"error(calls == 1 and 'twelve spades' or 'later')", 1, ":1: twelve spades"},
+        // Only some tries fail: the constraint works, if rarely.
+        {"if calls % 2 == 1 then error('odd') end return true", 3, ""},
+        {"if calls > 1 then error('later') end return true", 2, ""},
+        {"return false", 1, ""},
+    };
+    for (const auto& c : cases) {
+        LuaCardsDealer::Factory factory(counting(c.body));
+        {
+            std::unique_ptr<CardsDealer> dealer(factory.create(problem, rng));
+            auto solver = std::make_unique<kestrin::DDSolver>();
+            for (int i = 0; i < c.deals; ++i) dealer->deal(*solver);
+        }
+        const std::string kept = factory.takeErrorsOnly();
+        const std::string end = c.kept;
+        EXPECT_EQ(kept.size() >= end.size() ? kept.substr(kept.size() - end.size()) : kept, end) << c.body;
+        EXPECT_TRUE(end.empty() || kept.find("[string \"function filter") == 0) << kept;
+        EXPECT_EQ(factory.takeErrorsOnly(), "") << "read once: " << c.body;
+    }
+}
+
 TEST(LuaCardsDealer, ScriptThatDoesNotCompileFailsTheFactory) {
     const SingleDummyProblem problem = minorsUnknown();
     std::mt19937_64 rng(4);

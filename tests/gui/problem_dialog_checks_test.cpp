@@ -21,6 +21,8 @@
 #include "gui/single_dummy_problem_model.h"
 #include "gui/solver_choices.h"
 #include "scripting/filter.h"
+#include "scripting/lua_memory.h"
+#include "ui_language.h"
 
 namespace {
 
@@ -268,25 +270,94 @@ TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
     }
 }
 
-// A constraint that never returns, in its body or after it, is stopped by
-// the test's time limit: an alert names the problem and the dialog stays
-// open with everything as typed.
+// A constraint that never returns, in its body or after it, or that is
+// merely too slow for the test (one long library call per deal), is
+// stopped by the test's time limit: an alert says what took too long and
+// the dialog stays open with everything as typed.
 TEST_F(ChecksTest, ConstraintThatNeverReturnsIsStoppedAndRefused) {
     fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
     dialog->constraintTestSeconds = 0.05;
     for (const char* script : {"while true do end", "if W:hcp() > 30 then return true end while true do end",
-                               "end while true do end local function rest()"}) {
+                               "end while true do end local function rest()",
+                               "local s = string.rep('x', 1e6) return #s > 0",
+                               "pcall(debug.sethook) while true do end"}) {
         MessageLog log;
         dialog->constraintsBuffer.text(script);
         EXPECT_FALSE(dialog->validate()) << script;
         ASSERT_EQ(log.alerts.size(), 1u) << script;
         EXPECT_EQ(log.alerts[0].text,
-                  "The constraints function ran for more than 0.05 seconds of CPU time and was stopped: "
-                  "it may never return.")
+                  "The test of 100000 deals took more than 0.05 seconds of CPU time and was stopped: "
+                  "the constraints function is too slow, or it may never return.")
             << script;
         EXPECT_TRUE(log.questions.empty()) << script;
         EXPECT_STREQ(dialog->dummyInput.value(), "98765.AK2.A98.AQ");
         EXPECT_EQ(dialog->constraintsText(), script);
+    }
+}
+
+TEST_F(ChecksTest, TooSlowMessageInPolish) {
+    fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
+    dialog->constraintTestSeconds = 0.05;
+    dialog->constraintsBuffer.text("while true do end");
+    MessageLog log;
+    {
+        UiLanguage polish("pl");
+        EXPECT_FALSE(dialog->validate());
+    }
+    ASSERT_EQ(log.alerts.size(), 1u);
+    EXPECT_EQ(log.alerts[0].text,
+              "Test na 100000 rozdaniach trwał ponad 0.05 s czasu procesora i został przerwany: "
+              "funkcja ograniczeń jest zbyt wolna albo może się nigdy nie kończyć.");
+}
+
+// The test's Lua state has a memory budget: a constraint that asks for more
+// fails at once with Lua's memory error; the dialog stays open.
+TEST_F(ChecksTest, ConstraintPastItsMemoryBudgetIsRefusedAtOnce) {
+    fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
+    dialog->constraintTestSeconds = 60;  // the budget, not the time limit, stops them
+    const struct {
+        const char* script;
+        std::size_t budget;
+    } cases[] = {
+        {"local s = string.rep('x', 1e9) return #s > 0", constraintMemoryBytes},
+        {"local t = {} for i = 1, 1e9 do t[i] = i end return true", std::size_t{8} << 20},
+        {"kept = kept or {} kept[#kept + 1] = string.rep('x', 1000) return true", std::size_t{8} << 20},
+    };
+    for (const auto& c : cases) {
+        MessageLog log;
+        dialog->constraintTestMemoryBytes = c.budget;
+        dialog->constraintsBuffer.text(c.script);
+        EXPECT_FALSE(dialog->validate()) << c.script;
+        ASSERT_EQ(log.alerts.size(), 1u) << c.script;
+        EXPECT_EQ(log.alerts[0].text, "not enough memory") << c.script;
+        EXPECT_EQ(dialog->constraintsText(), c.script);
+    }
+}
+
+// Hooks belong to the time limit: a constraint that sets one is refused
+// with a message that says so.
+TEST_F(ChecksTest, ConstraintSettingAHookIsRefused) {
+    fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
+    dialog->constraintTestSeconds = 0.05;
+    for (const char* script :
+         {"debug.sethook() while true do end", "debug.sethook(function() end, '', 1000) while true do end"}) {
+        MessageLog log;
+        dialog->constraintsBuffer.text(script);
+        EXPECT_FALSE(dialog->validate()) << script;
+        ASSERT_EQ(log.alerts.size(), 1u) << script;
+        EXPECT_NE(log.alerts[0].text.find("debug.sethook is not available"), std::string::npos)
+            << log.alerts[0].text;
+    }
+}
+
+// A comment may end a constraint, as the help page's examples do.
+TEST_F(ChecksTest, ConstraintEndingInACommentIsAccepted) {
+    fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
+    for (const char* script : {"return W:hcp() >= 0 -- West opened", "return true\n-- nothing else"}) {
+        MessageLog log;
+        dialog->constraintsBuffer.text(script);
+        EXPECT_TRUE(dialog->validate()) << script;
+        EXPECT_TRUE(log.alerts.empty()) << script << ": " << (log.alerts.empty() ? "" : log.alerts[0].text);
     }
 }
 

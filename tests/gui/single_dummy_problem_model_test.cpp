@@ -16,6 +16,7 @@
 #include "gui/strain_markup.h"
 #include "hand_text.h"
 #include "offscreen.h"
+#include "ui_language.h"
 
 namespace {
 
@@ -246,6 +247,97 @@ TEST(ModelCalculation, ConstraintStoppedByItsTimeLimitKeepsTheSamples) {
     EXPECT_EQ(watch.log.calls, (std::vector<std::string>{"cards", "trick", "text"}));
     EXPECT_EQ(model.problem, &problem);
     EXPECT_EQ(problem.played.size(), 1u);
+}
+
+// Whatever leaves a calculation becomes an alert with its text once the
+// window is no longer busy, and the problem and the samples so far stay.
+TEST(ModelCalculation, EveryExceptionOfACalculationBecomesAnAlert) {
+    struct FailingFactory : CardsDealer::Factory {
+        explicit FailingFactory(std::string script) : script(std::move(script)) {}
+        CardsDealer* create(const SingleDummyProblem& p, std::mt19937_64& rng) override {
+            if (script.empty()) throw std::bad_alloc();
+            return new LuaCardsDealer(p, rng, script);
+        }
+        std::string script;
+    };
+    const struct {
+        const char* script;  // empty: the factory fails to allocate
+        const char* alert;   // part of the alert
+        unsigned samples;
+    } cases[] = {
+        // Code after the filter that fails only in the dealers' states.
+        {"return true end error('late', 0) local function _()", "late", 0},
+        {"n = (n or 0) + 1 if n > 4 then local s = string.rep('x', 1e9) end return true", "not enough memory",
+         4},
+        {"", "std::bad_alloc", 0},
+    };
+    for (const auto& c : cases) {
+        SingleDummyProblem problem{hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0};
+        problem.playCard(card(kestrin::Clubs, kestrin::rankBitFromChar('4')));
+        MonteCarloSolver solver(&problem, std::make_shared<FailingFactory>(c.script), 1);
+        SingleDummyProblemModel model{&problem, &solver};
+        Watch watch(model);
+        std::vector<std::string> alerts;
+        const AlertHandler saved = setAlertHandler([&](const std::string& text) { alerts.push_back(text); });
+        EXPECT_NO_THROW(model.moreCalculation()) << c.script;
+        setAlertHandler(saved);
+        ASSERT_EQ(alerts.size(), 1u) << c.script;
+        EXPECT_NE(alerts[0].find(c.alert), std::string::npos) << c.script << ": " << alerts[0];
+        EXPECT_EQ(solver.samples, c.samples) << c.script;
+        EXPECT_EQ(watch.log.calls, (std::vector<std::string>{"cards", "trick", "text"})) << c.script;
+        EXPECT_EQ(problem.played.size(), 1u) << c.script;
+    }
+}
+
+// A constraint that fails on every try refuses every deal: the calculation
+// goes on, and the first error is shown once after it, as the dialog's test
+// shows it.
+TEST(ModelCalculation, ConstraintFailingOnEveryTryIsShownOnceAfterwards) {
+    SingleDummyProblem problem{hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0};
+    problem.playCard(card(kestrin::Clubs, kestrin::rankBitFromChar('4')));
+    auto failing = std::make_shared<LuaCardsDealer::Factory>("error('West has no spades', 0)");
+    MonteCarloSolver solver(&problem, failing, 1);
+    SingleDummyProblemModel model{&problem, &solver};
+    std::vector<std::string> alerts;
+    const AlertHandler saved = setAlertHandler([&](const std::string& text) { alerts.push_back(text); });
+    model.moreCalculation();
+    EXPECT_EQ(alerts, std::vector<std::string>{"West has no spades"});
+    EXPECT_GT(solver.samples, 0u) << "every deal refused, not the calculation";
+    // A working constraint afterwards shows nothing.
+    alerts.clear();
+    solver.factory = std::make_shared<LuaCardsDealer::Factory>("return true");
+    model.moreCalculation();
+    EXPECT_TRUE(alerts.empty());
+    setAlertHandler(saved);
+}
+
+// A constraint that is slow on every deal is told apart from one that never
+// returns, in the user's language.
+TEST(ModelCalculation, SlowConstraintSaysWhatTookTooLong) {
+    struct SlowFactory : CardsDealer::Factory {
+        CardsDealer* create(const SingleDummyProblem& p, std::mt19937_64& rng) override {
+            return new LuaCardsDealer(p, rng, "local s = string.rep('x', 1e6) return false", 0.05);
+        }
+    };
+    SingleDummyProblem problem{hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0};
+    problem.playCard(card(kestrin::Clubs, kestrin::rankBitFromChar('4')));
+    MonteCarloSolver solver(&problem, std::make_shared<SlowFactory>(), 1);
+    SingleDummyProblemModel model{&problem, &solver};
+    std::vector<std::string> alerts;
+    const AlertHandler saved = setAlertHandler([&](const std::string& text) { alerts.push_back(text); });
+    model.moreCalculation();
+    {
+        UiLanguage polish("pl");
+        model.moreCalculation();
+    }
+    setAlertHandler(saved);
+    EXPECT_EQ(alerts, (std::vector<std::string>{
+                          "Drawing one deal took the constraints function more than 0.05 seconds of CPU time, "
+                          "and the calculation was stopped: the constraints function is too slow, or it may "
+                          "never return.",
+                          "Wylosowanie jednego rozdania zajęło funkcji ograniczeń ponad 0.05 s czasu procesora "
+                          "i obliczenia przerwano: funkcja ograniczeń jest zbyt wolna albo może się nigdy nie "
+                          "kończyć."}));
 }
 
 TEST_F(ModelTest, TrickShowsCardsOfTheTrickInProgressAndTheLastCompleteOne) {

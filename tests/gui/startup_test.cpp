@@ -365,6 +365,43 @@ TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
     EXPECT_EQ(waitExit(30s), 0);
 }
 
+// A constraint whose code outside the filter fails only in the dealers'
+// states (the dialog's state leaves a file behind, the later states find
+// it): the calculation's error is shown and the program goes on, instead of
+// ending through an uncaught exception.
+TEST_F(Program, LateConstraintErrorIsShownAndTheProgramGoesOn) {
+    const std::string marker = shotPath + ".late";
+    std::remove(marker.c_str());
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    waitFor(window, [](const Shot& s) { return count(s, white, leftHand) > 0; });
+
+    click(window, 150, 50);
+    const std::string dialog = findWindow("Problem details:");
+    ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
+    click(dialog, 300, 178);  // leader: left defender -> declarer, so the calculation deals
+    std::this_thread::sleep_for(500ms);
+    x("xdotool key Down Down Down Return");
+    std::this_thread::sleep_for(300ms);
+    click(dialog, 250, 330);  // the constraint editor
+    x("xdotool type --delay 5 \"return true end if io.open('" + marker + "') then error('late', 0) end "
+      "io.open('" + marker + "', 'w'):close() local function _()\"");
+    click(dialog, 300, 398);  // OK
+    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Problem details:'").empty(); ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "") << "the dialog accepted it";
+    std::ifstream made(marker);
+    EXPECT_TRUE(made.good()) << "the dialog's test ran the code";
+
+    EXPECT_EQ(waitExit(3s), -1) << "the program ended";
+    x("xdotool key Return");  // the alert
+    std::this_thread::sleep_for(500ms);
+    x("xdotool mousemove --window " + window + " 450 300 key Escape");
+    EXPECT_EQ(waitExit(30s), 0);
+    std::remove(marker.c_str());
+}
+
 // The Polish interface: the summary keeps its first line in view and the
 // dialog's labels stay clear of the window's left edge. Started through a
 // link in another folder, the program still finds its catalogues.

@@ -1,6 +1,8 @@
 #include "kestrin/cpu_clock.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -46,6 +48,20 @@ TEST(ProcessClock, CountsOtherThreads) {
     std::thread worker([] { spinFor(0.05L); });
     worker.join();
     EXPECT_GE(kestrin::processUserSeconds() - start, 0.05L);
+}
+
+// The kernel's time on the process's behalf counts too, in one clock that
+// is never behind the user time.
+TEST(ProcessClock, CpuSecondsAddTheSystemTime) {
+    const long double user = kestrin::processUserSeconds();
+    const long double start = kestrin::processCpuSeconds();
+    ASSERT_GE(start, user);
+    // System calls the C library cannot answer by itself: kernel time mostly.
+    while (kestrin::processCpuSeconds() - start < 0.2L)
+        for (int i = 0; i < 1000; ++i) syscall(SYS_getppid);
+    const long double spent = kestrin::processCpuSeconds() - start;
+    const long double userSpent = kestrin::processUserSeconds() - user;
+    EXPECT_GT(spent - userSpent, 0.05L) << "total " << spent << ", user " << userSpent;
 }
 
 }  // namespace

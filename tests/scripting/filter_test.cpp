@@ -49,6 +49,9 @@ TEST_F(Filter, Answers) {
         {"return tostring(S) == '.AK.A.A' and tostring(W) == 'T.Q..'", 1.0},
         {"if C.balanced(S) then return 1 end\nreturn 0.25", 0.25},
         {"return math.huge", HUGE_VAL},
+        // The wrapper's end is on a line of its own: comments may end a body.
+        {"return #W == 2 -- West's short hand", 1.0},
+        {"if #W == 2 then return 0.5 end\n-- other hands refused", 0.5},
     };
     for (const Answer& a : answers) {
         lua_State* state = luaL_newstate();
@@ -107,8 +110,8 @@ TEST_F(Filter, CompileErrorsNameTheBodyLine) {
     const Failure failures[] = {
         {"return +", "]:1: unexpected symbol near '+'"},
         {"local x = 1\nlocal y = 2\nreturn x y", "]:3: 'end' expected (to close 'function' at line 1) near 'y'"},
-        {"return 1 -- no end", "]:1: 'end' expected near <eof>"},
-        {"end", "]:1: <eof> expected near 'end'"},
+        {"local x = 1\n\nif x then return x", "]:4: 'end' expected (to close 'function' at line 1) near <eof>"},
+        {"end", "]:2: <eof> expected near 'end'"},  // the wrapper's own end, past the body
     };
     for (const Failure& f : failures) {
         lua_State* state = luaL_newstate();

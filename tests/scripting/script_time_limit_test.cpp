@@ -8,6 +8,7 @@
 #include "kestrin/cpu_clock.h"
 #include "scripting/filter.h"
 #include "scripting/lua_api.h"
+#include "scripting/lua_memory.h"
 
 namespace {
 
@@ -54,12 +55,81 @@ TEST(ScriptTimeLimit, EndlessConstraintsAreStoppedWithinTheLimit) {
         "local function f() return f() end return f()",
         // Code after the function's end runs when the script is loaded.
         "end while true do end local function rest()",
+        // The limit's hook stays whatever the script does with the debug library.
+        "pcall(debug.sethook) while true do end",
+        "pcall(debug.sethook, function() end, '', 1000) while true do end",
+        "local co = coroutine.create(function() while true do end end) "
+        "pcall(debug.sethook, co) coroutine.resume(co)",
     };
     for (const char* body : bodies) {
         long double took = 0;
         EXPECT_TRUE(stopped(body, took)) << body;
         EXPECT_LT(took, testLimit + allowedOverrun) << body;
     }
+}
+
+// Setting a hook would drop or replace the limit's: the call fails with an
+// error that says why, before any endless loop after it starts.
+TEST(ScriptTimeLimit, ConstraintsCannotSetHooks) {
+    const char* bodies[] = {
+        "debug.sethook() while true do end",
+        "debug.sethook(function() end, '', 1000) while true do end",
+        "debug.sethook(coroutine.create(function() end), function() end, 'l') while true do end",
+    };
+    for (const char* body : bodies) {
+        LimitedState state(testLimit);
+        loadFilterScript(state.L, body);
+        try {
+            callFilterOnHands(state.L, someDeal);
+            ADD_FAILURE() << "no error: " << body;
+        } catch (const ScriptTimeout&) {
+            ADD_FAILURE() << "reached the loop: " << body;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("debug.sethook is not available"), std::string::npos)
+                << body << ": " << e.what();
+        }
+    }
+}
+
+// Calls that are each one long library call run few instructions, so the
+// hook hardly ever fires: the clock is also read between calls.
+TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedBetweenCalls) {
+    const char* bodies[] = {
+        "local s = string.rep('x', 1e7) return #s > 0",
+        "return #table.concat({string.rep('ab', 2e6), string.rep('cd', 2e6)}, ',') > 0",
+    };
+    // Enough calls to run for seconds; the hook alone would let them all run.
+    constexpr int maxCalls = 400;
+    for (const char* body : bodies) {
+        LimitedState state(testLimit);
+        loadFilterScript(state.L, body);
+        int calls = 0;
+        const long double start = kestrin::processCpuSeconds();
+        try {
+            while (calls < maxCalls) {
+                ASSERT_EQ(callFilterOnHands(state.L, someDeal), 1.0) << body;
+                ++calls;
+            }
+            ADD_FAILURE() << "not stopped after " << calls << " calls: " << body;
+        } catch (const ScriptTimeout& e) {
+            EXPECT_EQ(e.seconds(), testLimit);
+        }
+        EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun) << body;
+        EXPECT_EQ(lua_gettop(state.L), 0) << body;
+    }
+}
+
+// Each refusal of the memory budget costs Lua a full collection, which takes
+// long once the heap is large: a script that catches the memory error in a
+// loop still stops within its time limit.
+TEST(ScriptTimeLimit, CaughtMemoryErrorsDoNotOutlastTheLimit) {
+    lua_State* L = newLimitedLuaState(std::size_t{64} << 20);
+    setTimeLimit(L, testLimit);
+    loadFilterScript(L, "local t = {} for i = 1, 1e9 do pcall(string.rep, 'x', 1e9) t[i] = {} end return true");
+    const long double start = kestrin::processCpuSeconds();
+    EXPECT_THROW(callFilterOnHands(L, someDeal), ScriptTimeout);
+    EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun);
+    closeLuaState(L);
 }
 
 // The dialog's test is one run of many calls: together they may not exceed

@@ -1,0 +1,78 @@
+// A constraint's Lua state holds no more memory than its budget: a script
+// that asks for more fails with Lua's memory error at once, and the state
+// stays usable.
+#include "scripting/lua_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scripting/filter.h"
+
+namespace {
+
+const kestrin::Hands someDeal{{0x1c0003800070000fULL, 0x0200000000000000ULL, 0x0000180010001000ULL,
+                               0x0100040000000000ULL}};
+
+// Small, so that filling it is quick; the libraries need far less.
+constexpr std::size_t testBudget = std::size_t{8} << 20;
+
+struct LimitedState {
+    lua_State* L;
+    explicit LimitedState(std::size_t bytes) : L(newLimitedLuaState(bytes)) {}
+    ~LimitedState() {
+        if (L) closeLuaState(L);
+    }
+    std::size_t heldBytes() const {
+        return static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+    }
+};
+
+TEST(LimitedLuaState, RefusesPastItsBudgetAndStaysUsable) {
+    const char* bodies[] = {
+        "local s = string.rep('x', 1e9) return #s > 0",
+        "local t = {} for i = 1, 1e9 do t[i] = i end return true",
+        "kept = kept or {} for i = 1, 1e9 do kept[#kept + 1] = tostring(i) end return true",
+    };
+    for (const char* body : bodies) {
+        LimitedState state(testBudget);
+        ASSERT_NE(state.L, nullptr);
+        loadFilterScript(state.L, body);
+        try {
+            callFilterOnHands(state.L, someDeal);
+            ADD_FAILURE() << "no error: " << body;
+        } catch (const ScriptOutOfMemory& e) {
+            EXPECT_STREQ(e.what(), "not enough memory") << body;
+        }
+        EXPECT_LE(state.heldBytes(), testBudget) << body;
+        EXPECT_EQ(lua_gettop(state.L), 0) << body;
+        compileFilter(state.L, "kept = nil return true");
+        EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0) << body;
+    }
+}
+
+// Errors that merely mention memory are the script's own.
+TEST(LimitedLuaState, OtherErrorsAreNotTakenForTheBudget) {
+    LimitedState state(testBudget);
+    loadFilterScript(state.L, "error('not enough memory', 0)");
+    try {
+        callFilterOnHands(state.L, someDeal);
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptOutOfMemory&) {
+        ADD_FAILURE() << "the script's error taken for the budget's";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "not enough memory");
+    }
+}
+
+// A constraint's budget is a few hundred megabytes: plenty for a constraint,
+// far below what a runaway one took before.
+TEST(LimitedLuaState, ConstraintBudgetRefusesAGigabyteString) {
+    LimitedState state(constraintMemoryBytes);
+    loadFilterScript(state.L, "local s = string.rep('x', 1e9) return #s > 0");
+    EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptOutOfMemory);
+    compileFilter(state.L, "local s = string.rep('x', 1e7) return #s == 1e7");
+    EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0);
+}
+
+}  // namespace
