@@ -35,6 +35,11 @@ struct SharedBudget {
     void refused() {}
 };
 
+// A block this large takes a library call long to fill (a string.rep or a
+// concatenation of megabytes), so a loop of such calls runs few instructions
+// in many milliseconds.
+constexpr std::size_t slowBlockBytes = std::size_t{1} << 20;
+
 // One state's own: no atomics on the constraint's every allocation.
 struct OwnBudget {
     std::size_t used = 0;
@@ -44,15 +49,18 @@ struct OwnBudget {
     bool take(std::size_t bytes) {
         if (bytes > limit - used) return false;
         used += bytes;
+        if (bytes >= slowBlockBytes) checkSoon();
         return true;
     }
     void give(std::size_t bytes) { used -= bytes; }
     // Lua collects all garbage before it refuses, which takes long in a full
     // heap: a script that catches the error in a loop would spend minutes
-    // between two instruction-count checks of a time limit. The state's count
-    // hook fires at the next instruction instead (setting a hook is safe at
-    // any moment); the limit's hook sets its own count again.
-    void refused() {
+    // between two instruction-count checks of a time limit.
+    void refused() { checkSoon(); }
+    // The state's count hook fires at the next instruction instead of after
+    // its count (setting a hook is safe at any moment); the limit's hook sets
+    // its own count again.
+    void checkSoon() {
         if (state && lua_gethook(state))
             lua_sethook(state, lua_gethook(state), lua_gethookmask(state), 1);
     }

@@ -132,6 +132,25 @@ TEST(ScriptTimeLimit, CaughtMemoryErrorsDoNotOutlastTheLimit) {
     closeLuaState(L);
 }
 
+// Within one call, a loop of library calls that each fill megabytes runs
+// few instructions for a long time: such an allocation makes the limit look
+// at the clock at once.
+TEST(ScriptTimeLimit, LoopsOfLargeAllocationsAreStoppedWithinTheLimit) {
+    const char* bodies[] = {
+        "for i = 1, 1e9 do local s = string.rep('x', 1e7) end return true",
+        "local s = string.rep('x', 1e7) for i = 1, 1e9 do local t = s .. i end return true",
+    };
+    for (const char* body : bodies) {
+        lua_State* L = newLimitedLuaState(constraintMemoryBytes);
+        setTimeLimit(L, testLimit);
+        loadFilterScript(L, body);
+        const long double start = kestrin::processCpuSeconds();
+        EXPECT_THROW(callFilterOnHands(L, someDeal), ScriptTimeout) << body;
+        EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun) << body;
+        closeLuaState(L);
+    }
+}
+
 // The dialog's test is one run of many calls: together they may not exceed
 // the limit. A dealer restarts the run for every deal.
 TEST(ScriptTimeLimit, ARunCoversEveryCallUntilRestarted) {
