@@ -12,6 +12,7 @@
 #include "gui/panekit/edit_menus.h"
 #include "gui/solver_choices.h"
 #include "gui/strain_markup.h"
+#include "gui/window_minimum_size.h"
 #include "kestrin/hand_notation.h"
 
 namespace {
@@ -87,6 +88,9 @@ ProblemDealDialog::ProblemDealDialog()
     add(helpView);
     end();
     resizable(this);
+    // Every part scales with the window: below its designed size the labels
+    // no longer fit left of their fields and the editor loses its lines.
+    keepMinimumSize(*this, {windowWidth, windowHeight});
 
     for (Fl_Widget* labelled : std::initializer_list<Fl_Widget*>{
              &dummyInput, &leftOpponentInput, &rightOpponentInput, &declarerInput, &unknownInput,
