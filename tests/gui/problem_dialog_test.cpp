@@ -2,6 +2,7 @@
 // a dealer factory, and reading the constraint.
 #include <gtest/gtest.h>
 
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
@@ -132,6 +133,55 @@ TEST(DialogHelp, PageWrapsInsideItsView) {
         dialog.helpView.leftline(100);
         EXPECT_EQ(dialog.helpView.leftline(), 0) << language << ": scrolls sideways";
         dialog.hide();
+    }
+}
+
+// The help page's two tables lie inside the view, their right column clear
+// of the scroll bar: the border lines across a table end at its right border,
+// in both languages, at the designed width and with the dialog widened.
+TEST(DialogHelp, TablesFitTheView) {
+    REQUIRE_DISPLAY();
+    auto dark = [](offscreen::Rgb c) { return c.r < 0x80 && c.g < 0x80 && c.b < 0x80; };
+    for (const char* language : {"en", "pl"}) {
+        UiLanguage ui(language);
+        ProblemDealDialog dialog;
+        for (const int width : {790, 1100}) {
+            dialog.size(width, dialog.h());
+            Fl_Help_View& view = dialog.helpView;
+            const int scrollbar =
+                view.scrollbar_size() ? view.scrollbar_size() : Fl::scrollbar_size();
+            // The view draws a down box when it has none of its own.
+            const Fl_Boxtype frame = view.box() ? view.box() : FL_DOWN_BOX;
+            const int left = Fl::box_dx(frame);
+            const int right = view.w() - Fl::box_dx(frame) - scrollbar;  // text area's end
+            for (const char* table : {"operations", "commands"}) {
+                const std::string name =
+                    std::string(language) + " " + std::to_string(width) + " " + table;
+                view.topline(table);
+                const offscreen::Picture p = offscreen::Picture::of(view);
+                // Rows of the table's horizontal border lines, and where they end.
+                std::vector<int> lines, ends;
+                const int top = Fl::box_dy(frame);
+                for (int y = top; y < view.h() - Fl::box_dh(frame) + top; ++y) {
+                    int across = 0, last = -1;
+                    for (int x = left; x < right; ++x)
+                        if (dark(p.at(x, y))) ++across, last = x;
+                    if (across < (right - left) / 2) continue;  // not a border line
+                    lines.push_back(y);
+                    ends.push_back(last);
+                }
+                ASSERT_GE(lines.size(), 4u) << name << ": the table's rows";
+                // They end at the table's right border, a vertical line in view.
+                std::nth_element(ends.begin(), ends.begin() + ends.size() / 2, ends.end());
+                const int edge = ends[ends.size() / 2];
+                int down = 0;
+                for (int y = lines.front(); y <= lines.back(); ++y) down += dark(p.at(edge, y));
+
+                EXPECT_GE(down, (lines.back() - lines.front()) * 7 / 10)
+                    << name << ": no right border left of the scroll bar (lines end at " << edge
+                    << ", the text area at " << right << ")";
+            }
+        }
     }
 }
 
