@@ -15,10 +15,12 @@
 
 #include "analysis/lua_dealers.h"
 #include "analysis/problem_fixtures.h"
+#include "gui/panekit/edit_menus.h"
 #include "gui/problem_dialog.h"
 #include "gui/solver_choices.h"
 #include "gui/label_markup.h"
 #include "gui/offscreen.h"
+#include "right_click.h"
 #include "ui_language.h"
 
 namespace {
@@ -112,6 +114,27 @@ TEST_F(DialogTest, LayoutKeepsTheHelpViewBesideTheFields) {
     for (const char* part : {"Deal constraints", "About", "Examples", "Cards set operations",
                              "Commands", "hcp", "semiBalanced", "nt("})
         EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+// The constraint editor's edit menu is the editor's own child and opens on a
+// right-click over it, also once the dialog has grown.
+TEST_F(DialogTest, RightClickInTheConstraintEditorOpensTheEditMenu) {
+    Fl_Text_Editor& editor = dialog->constraintsEditor;
+    const EditPopupMenu* menu = nullptr;
+    for (int i = 0; i < editor.children(); ++i)
+        if (auto* m = dynamic_cast<const EditPopupMenu*>(editor.child(i))) menu = m;
+    ASSERT_NE(menu, nullptr) << "no edit menu among the editor's children";
+    EXPECT_EQ(menu->target(), &editor);
+    dialog->show();
+    for (const int grow : {0, 300}) {
+        dialog->size(790 + grow, 414 + grow);
+        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        EXPECT_TRUE(rightClickOpensMenu(*dialog, editor.x() + 20, editor.y() + 10)) << grow;
+        EXPECT_TRUE(rightClickOpensMenu(*dialog, editor.x() + editor.w() - 30,
+                                        editor.y() + editor.h() - 30))
+            << "far corner, grown by " << grow;
+    }
+    dialog->hide();
 }
 
 // FLTK widens the whole page to its widest unbreakable line (a <pre> line,
