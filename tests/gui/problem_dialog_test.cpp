@@ -275,7 +275,7 @@ TEST_F(DialogTest, ShowsTheDefaultProblem) {
 
 TEST_F(DialogTest, ShowsAPlayedProblemFromItsStart) {
     SingleDummyProblem p(hand("AK.32.-.-"), hand("Q..2.3"), hand("JT9.K.A.-"));
-    p.hands[3] = hand("-.Q.-.-");  // a known card of the left opponent
+    p.hands[kestrin::West] = hand("-.Q.-.-");  // a known card of the left opponent
     p.setFirstLeader(2);           // declarer
     p.level = 3;
     p.trump = 1;
