@@ -513,7 +513,6 @@ TEST_F(Program, WindowsKeepEveryCardWithinReach) {
     ASSERT_EQ(tops.size(), 4u) << "West's four suits";
     click(window, west.x0 + captionWidth + 15, tops[3] + 10);
     shot = waitFor(window, [&](const Shot& s) { return count(s, isRed, north) > 0; });
-    keepPicture(window, "trickscope-minimum.png");
     tops = rowTops(shot, {W / 3, 0, (2 * W) / 3, H / 3});
     ASSERT_EQ(tops.size(), 4u) << "North's four suits in view";
     EXPECT_LE(tops[3] + 30, H / 3) << "North's clubs inside his part of the table";
