@@ -44,8 +44,5 @@ private:
 
 void keepMinimumSize(Fl_Window& window, WindowSize minimum) {
     window.size_range(minimum.w, minimum.h);
-    Fl_Group* building = Fl_Group::current();
-    Fl_Group::current(nullptr);
-    window.add(new MinimumSizeGuard(minimum));
-    Fl_Group::current(building);
+    window.add(new MinimumSizeGuard(minimum));  // add() takes it from any group it joined
 }

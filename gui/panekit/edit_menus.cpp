@@ -42,11 +42,11 @@ const Item items[] = {
     (void)dgettext(panekitDomain, "&Undo");
 }
 
-// A menu with the six items for the field.
-EditPopupMenu* newMenu(Fl_Widget* field, bool forEditor, int x, int y) {
+// A menu with the six items, over the field and in no group yet.
+EditPopupMenu* newMenu(Fl_Widget* field, bool forEditor) {
     Fl_Group* saved = Fl_Group::current();
     Fl_Group::current(nullptr);
-    auto* menu = new EditPopupMenu(field, x, y, field->w(), field->h());
+    auto* menu = new EditPopupMenu(field, field->x(), field->y(), field->w(), field->h());
     Fl_Group::current(saved);
     for (const Item& item : items)
         menu->add(dgettext(panekitDomain, item.label), item.shortcut,
@@ -97,21 +97,16 @@ int EditPopupMenu::handle(int event) {
 // The editor is a group: the menu is its own child, over the whole editor
 // (FLTK 1.3 places children in window coordinates).
 Fl_Menu_Button* attachEditorEditMenu(Fl_Text_Editor* editor) {
-    EditPopupMenu* menu = newMenu(editor, true, editor->x(), editor->y());
+    EditPopupMenu* menu = newMenu(editor, true);
     editor->add(menu);
-    if (Fl_Group* group = editor->parent()) {
-        Fl_Group* saved = Fl_Group::current();
-        Fl_Group::current(nullptr);
-        auto* follower = new MenuFollower(editor, menu);
-        Fl_Group::current(saved);
-        group->insert(*follower, group->find(editor) + 1);
-    }
+    if (Fl_Group* group = editor->parent())  // insert() takes it from any group it joined
+        group->insert(*new MenuFollower(editor, menu), group->find(editor) + 1);
     return menu;
 }
 
 // An input has no children: the menu lies over it, after it in its group.
 Fl_Menu_Button* attachInputEditMenu(Fl_Input* input) {
-    EditPopupMenu* menu = newMenu(input, false, input->x(), input->y());
+    EditPopupMenu* menu = newMenu(input, false);
     if (Fl_Group* group = input->parent()) group->insert(*menu, group->find(input) + 1);
     return menu;
 }
