@@ -272,13 +272,15 @@ protected:
         if (at != std::string::npos) std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &w, &h);
         return {w, h};
     }
-    // Asks for a size and waits for the window to settle (it may grow back).
-    std::vector<int> resizeTo(const std::string& window, int w, int h) {
+    // Asks for a size; the size the window then takes, waiting a while for
+    // the one expected (a window may grow back at its next event pass).
+    std::vector<int> resizeTo(const std::string& window, int w, int h,
+                              const std::vector<int>& expected) {
         x("xdotool windowsize " + window + " " + std::to_string(w) + " " + std::to_string(h));
-        std::vector<int> now = size(window), last;
-        for (int i = 0; i < 50 && now != last; ++i) {
-            std::this_thread::sleep_for(200ms);
-            last = now;
+        std::vector<int> now = size(window);
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (now != expected && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
             now = size(window);
         }
         return now;
@@ -500,8 +502,9 @@ TEST_F(Program, WindowsKeepEveryCardWithinReach) {
     const std::string window = findWindow("Tricklens");
     ASSERT_FALSE(window.empty()) << "the main window did not appear";
     const WindowSize minimum = mainWindowMinimumSize();
-    EXPECT_EQ(resizeTo(window, 600, 400), (std::vector<int>{minimum.w, minimum.h}));
-    EXPECT_EQ(resizeTo(window, minimum.w, minimum.h), (std::vector<int>{minimum.w, minimum.h}));
+    const std::vector<int> smallest{minimum.w, minimum.h};
+    EXPECT_EQ(resizeTo(window, 600, 400, smallest), smallest);
+    EXPECT_EQ(resizeTo(window, minimum.w, minimum.h, smallest), smallest);
 
     // The hands keep their places in thirds of the window.
     const int W = minimum.w, H = minimum.h;
@@ -525,9 +528,9 @@ TEST_F(Program, WindowsKeepEveryCardWithinReach) {
     click(window, 150 * W / mainWindowWidth, 50 * H / mainWindowHeight);
     const std::string dialog = findWindow("Problem details:");
     ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
-    const std::vector<int> designed = size(dialog);
-    EXPECT_EQ(resizeTo(dialog, 600, 300), designed) << "the dialog at its designed size";
-    EXPECT_EQ(resizeTo(dialog, 1100, 414), (std::vector<int>{1100, 414})) << "and wider";
+    const std::vector<int> designed = size(dialog), wide{1100, 414};
+    EXPECT_EQ(resizeTo(dialog, 600, 300, designed), designed) << "the dialog at its designed size";
+    EXPECT_EQ(resizeTo(dialog, 1100, 414, wide), wide) << "and wider";
 }
 
 }  // namespace
