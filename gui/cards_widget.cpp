@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "gui/label_markup.h"
+#include "gui/queued_clicks.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ void checkCardSize(int size, const char* what) {
 }
 
 }  // namespace
+
+int CardsWidget::playsRunning_ = 0;
 
 CardsWidget::CardsWidget(int x, int y, int w, int h, CardsModel* model, int hand)
     : Fl_Widget(x, y, w, h), hand_(hand) {
@@ -90,8 +93,16 @@ int CardsWidget::cardsPerLine() const {
     return per == 0 ? 1 : per;
 }
 
-int CardsWidget::linesOf(int cards, int perLine) const {
+int CardsWidget::linesOf(int cards, int perLine) {
     return std::max(1, (cards + perLine - 1) / perLine);
+}
+
+int CardsWidget::widthFor(int cardWidth, int perLine) {
+    return cardWidth + lineSlack + perLine * (cardWidth - overlap);
+}
+
+int CardsWidget::contentHeightOf(int rows, int lines, int cardHeight) {
+    return lines * (cardHeight - overlap) + rows * rowSpacing;
 }
 
 int CardsWidget::contentHeight() const {
@@ -181,19 +192,39 @@ void CardsWidget::clickCallback(Fl_Widget* widget, void*) {
 }
 
 void CardsWidget::cardsChanged() {
+    queuedClicks::contentChanged();
     updateHover();
     redraw();
+}
+
+void CardsWidget::play() {
+    struct Running {
+        Running() { ++playsRunning_; }
+        ~Running() {
+            --playsRunning_;
+            queuedClicks::contentChanged();
+        }
+    } running;
+    do_callback();
 }
 
 int CardsWidget::handle(int event) {
     switch (event) {
         case FL_PUSH:
+            // The repeat of a double-click would land on the card that took
+            // the place of the one just played.
+            pressCounts_ =
+                playsRunning_ == 0 && Fl::event_clicks() == 0 && !queuedClicks::pressIsStale();
+            return 1;
         case FL_ENTER:
             return 1;
-        case FL_RELEASE:
+        case FL_RELEASE: {
             updateHoverAt(Fl::event_x() - x(), Fl::event_y() - y());
-            if (hasHover()) do_callback();
+            const bool counts = pressCounts_ && playsRunning_ == 0;
+            pressCounts_ = false;
+            if (counts && hasHover()) play();
             return 1;
+        }
         case FL_LEAVE:
             if (hasHover()) setHover(-1, -1);
             return 1;

@@ -9,6 +9,8 @@
 
 class CardsWidget : public Fl_Widget, public CardsModelListener {
 public:
+    static constexpr int defaultCardSize = 30;
+
     CardsWidget(int x, int y, int w, int h, CardsModel* model, int hand);
     // Also installs clickCallback when the model is not null.
     CardsWidget(int x, int y, int w, int h, CardsModelWithCallback* model, int hand);
@@ -34,6 +36,12 @@ public:
     int cardsPerLine() const;
     int contentHeight() const;
     int verticalOffset() const;
+    // The layout worked backwards, for sizing windows: the narrowest widget
+    // that lays out perLine cards a line, and the content height of rows
+    // that take this many lines in all.
+    static int widthFor(int cardWidth, int perLine);
+    static int contentHeightOf(int rows, int lines, int cardHeight);
+    static int linesOf(int cards, int perLine);
 
     // The card drawn under a point relative to the widget; outputs are
     // written only when a card is found. hitTest counts playable cards only.
@@ -52,14 +60,21 @@ protected:
 private:
     void join(CardsModel* model);
     void setHover(int row, int index);
+    // Plays the hovered card through the callback; presses handled meanwhile
+    // (the calculation runs events) count for nothing.
+    void play();
     void updateHoverAt(int x, int y);
-    int linesOf(int cards, int perLine) const;
     bool locate(int x, int y, int& row, int& index, bool playableOnly) const;
 
     CardsModel* model_ = nullptr;
     int hoveredRow_ = -1;
     int hoveredIndex_ = -1;
     int hand_;
-    unsigned short cardWidth_ = 30;
-    unsigned short cardHeight_ = 30;
+    unsigned short cardWidth_ = defaultCardSize;
+    unsigned short cardHeight_ = defaultCardSize;
+    // The press that began the current click was made on the cards shown:
+    // not the repeat of a double-click, not queued while the program was busy.
+    bool pressCounts_ = false;
+    // Shared by every hand: a play in one changes them all.
+    static int playsRunning_;
 };

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
 
     window.end();
     window.resizable(&window);
+    keepMinimumSize(window, mainWindowMinimumSize());
     window.show();
     return runGuardedEventLoop();
 }

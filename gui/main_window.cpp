@@ -1,9 +1,12 @@
 #include "gui/main_window.h"
 
 #include "analysis/single_dummy_problem.h"
+#include "gui/cards_widget.h"
 #include "gui/colours.h"
 #include "gui/single_dummy_problem_model.h"
 #include "kestrin/hand_notation.h"
+
+#include <algorithm>
 
 const char* const mainWindowTitle = "Tricklens - 2013/11/08 (beta) - by Vandrell";
 const char* const trickCompassLabel = "  N  \nW   E\n  S  ";
@@ -14,6 +17,31 @@ const char* const defaultDeclarer = "AKQJT.Q43.KJT.32";
 const char* const defaultDummy = "98765.AK2.A98.AQ";
 
 SingleDummyProblemModel& modelOf(void* data) { return *static_cast<SingleDummyProblemModel*>(data); }
+
+constexpr int rowsPerHand = 4;
+constexpr int cardsPerSuit = 13;
+// Dummy and declarer hold a hand; a defender on play shows his known cards
+// and every unknown card he may hold, at most the two hidden hands' 26.
+constexpr int knownHandCards = 13;
+constexpr int defenderShownCards = 26;
+
+// The summary's widest line (Polish, the longest solver name) at the
+// smallest type still easily read, with the insets FLTK keeps from the sides.
+constexpr int summaryMinimumWidth = 281;
+
+// Most lines that up to `cards` cards, at most a suit in a row, can take.
+int mostLines(int cards, int perLine) {
+    int most = 0;
+    for (int a = 0; a <= cardsPerSuit; ++a)
+        for (int b = 0; b <= cardsPerSuit && a + b <= cards; ++b)
+            for (int c = 0; c <= cardsPerSuit && a + b + c <= cards; ++c) {
+                const int d = std::min(cardsPerSuit, cards - a - b - c);
+                int lines = 0;
+                for (int n : {a, b, c, d}) lines += CardsWidget::linesOf(n, perLine);
+                most = std::max(most, lines);
+            }
+    return most;
+}
 
 }  // namespace
 
@@ -38,6 +66,18 @@ void styleSummary(Fl_Widget& summary) {
     summary.labelsize(summaryLabelSize);
     summary.labelcolor(colours::white);
     summary.align(FL_ALIGN_INSIDE | FL_ALIGN_BOTTOM | FL_ALIGN_LEFT | FL_ALIGN_WRAP);
+}
+
+// The panel gives the top and bottom hands a third of the window each way,
+// the side hands a third of its width and two thirds of its height.
+WindowSize mainWindowMinimumSize() {
+    const int handHeight = CardsWidget::contentHeightOf(
+        rowsPerHand, mostLines(knownHandCards, mainCardsPerLine), CardsWidget::defaultCardSize);
+    const int sideHeight = CardsWidget::contentHeightOf(
+        rowsPerHand, mostLines(defenderShownCards, mainCardsPerLine), CardsWidget::defaultCardSize);
+    const int third =
+        std::max(CardsWidget::widthFor(mainCardWidth, mainCardsPerLine), summaryMinimumWidth);
+    return {3 * third, std::max(3 * handHeight, (3 * sideHeight + 1) / 2)};
 }
 
 ButtonBox mainButtonBox(int n, int W, int H) {

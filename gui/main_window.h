@@ -3,6 +3,8 @@
 // with, and the callbacks of its buttons (each gets the model as data).
 #include <FL/Fl_Widget.H>
 
+#include "gui/window_minimum_size.h"
+
 class SingleDummyProblem;
 
 constexpr int mainWindowWidth = 900;
@@ -14,6 +16,12 @@ constexpr int mainCardWidth = 45;
 constexpr Fl_Fontsize summaryLabelSize = 14;
 // Budget of the calculation run before the window is shown.
 constexpr unsigned startupCalculationMs = 1000;
+
+// The smallest window in which every hand shows all the cards it may hold
+// and the summary stays readable: five cards a line, so a 13-card suit takes
+// three. Narrower hands would need more lines than the designed height gives.
+constexpr int mainCardsPerLine = 5;
+WindowSize mainWindowMinimumSize();
 
 // One no trump by South, West to lead, the other 26 cards unknown.
 SingleDummyProblem* newDefaultProblem();

@@ -12,6 +12,7 @@
 #include "gui/panekit/edit_menus.h"
 #include "gui/solver_choices.h"
 #include "gui/strain_markup.h"
+#include "gui/window_minimum_size.h"
 #include "kestrin/hand_notation.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr int rowY(int r) { return 5 + 27 * r; }
 constexpr int levels = 7;
 constexpr int tricksChoices = 13;  // 0 to 12 tricks already taken
 constexpr int noTrumpIndex = 4;
+constexpr int fullHand = 13;
 
 const char* const requiredTooltip =
     "@b;(required)@n; Cards distribiution (13 cards or less) in format:@f;@C654;\n"
@@ -87,6 +89,9 @@ ProblemDealDialog::ProblemDealDialog()
     add(helpView);
     end();
     resizable(this);
+    // Every part scales with the window: below its designed size the labels
+    // no longer fit left of their fields and the editor loses its lines.
+    keepMinimumSize(*this, {windowWidth, windowHeight});
 
     for (Fl_Widget* labelled : std::initializer_list<Fl_Widget*>{
              &dummyInput, &leftOpponentInput, &rightOpponentInput, &declarerInput, &unknownInput,
@@ -165,12 +170,12 @@ void ProblemDealDialog::setProblem(SingleDummyProblem& p) {
 }
 
 void ProblemDealDialog::showProblem(const SingleDummyProblem& p) {
-    dummyInput.value(handText(p.hands[0]).c_str());
-    leftOpponentInput.value(handText(p.hands[3]).c_str());
-    rightOpponentInput.value(handText(p.hands[1]).c_str());
-    declarerInput.value(handText(p.hands[2]).c_str());
-    const bool deducible =
-        kestrin::cardCount(p.hands[0]) == 13 && kestrin::cardCount(p.hands[2]) == 13;
+    dummyInput.value(handText(p.hands[dummySeat]).c_str());
+    leftOpponentInput.value(handText(p.hands[kestrin::West]).c_str());
+    rightOpponentInput.value(handText(p.hands[kestrin::East]).c_str());
+    declarerInput.value(handText(p.hands[declarerSeat]).c_str());
+    const bool deducible = kestrin::cardCount(p.hands[dummySeat]) == fullHand &&
+                           kestrin::cardCount(p.hands[declarerSeat]) == fullHand;
     if (!deducible) unknownInput.value(handText(p.currentUnknown()).c_str());
 
     levelChoice.value(p.level);

@@ -58,14 +58,15 @@ kestrin::CardSet ProblemDealDialog::parseHand(Fl_Input& field, kestrin::CardSet&
 bool ProblemDealDialog::validate() {
     try {
         kestrin::CardSet used = kestrin::emptySet;
-        problem.hands[0] = parseHand(dummyInput, used);
-        problem.hands[3] = parseHand(leftOpponentInput, used);
-        problem.hands[1] = parseHand(rightOpponentInput, used);
-        problem.hands[2] = parseHand(declarerInput, used);
-        const int d = kestrin::cardCount(problem.hands[0]);
-        const int s = kestrin::cardCount(problem.hands[2]);
-        const int l = kestrin::cardCount(problem.hands[3]);
-        const int r = kestrin::cardCount(problem.hands[1]);
+        // The left-hand opponent sits after declarer, West; the right-hand one East.
+        problem.hands[dummySeat] = parseHand(dummyInput, used);
+        problem.hands[kestrin::West] = parseHand(leftOpponentInput, used);
+        problem.hands[kestrin::East] = parseHand(rightOpponentInput, used);
+        problem.hands[declarerSeat] = parseHand(declarerInput, used);
+        const int d = kestrin::cardCount(problem.hands[dummySeat]);
+        const int s = kestrin::cardCount(problem.hands[declarerSeat]);
+        const int l = kestrin::cardCount(problem.hands[kestrin::West]);
+        const int r = kestrin::cardCount(problem.hands[kestrin::East]);
 
         if (d != s) {
             (d == fullHand ? declarerInput : dummyInput).take_focus();

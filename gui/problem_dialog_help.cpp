@@ -1,5 +1,8 @@
 // The help page beside the problem dialog's fields: the constraint language.
 // One catalogue message, so a translation may replace the whole page.
+// Each table is given 95% of the view: left to itself FLTK fits a wide table
+// to the text width and then adds its own cell spacing and indent, which puts
+// the right column under the scroll bar at every width.
 #include "gui/problem_dialog.h"
 
 const char* const constraintsHelpText =
@@ -44,7 +47,7 @@ const char* const constraintsHelpText =
     "ten times less than the usual ones.</p>"
 
     "<h3><a name=\"operations\">Cards set operations</a></h3>"
-    "<table border=\"1\" cellpadding=\"2\">"
+    "<table border=\"1\" cellpadding=\"2\" width=\"95%\">"
     "<tr><th>expression</th><th>result</th></tr>"
     "<tr><td><tt>A + B</tt></td><td>union: the cards in A or in B</td></tr>"
     "<tr><td><tt>A * B</tt></td><td>intersection: the cards in both A and B</td></tr>"
@@ -63,7 +66,7 @@ const char* const constraintsHelpText =
     "called either through the table, as <tt>C.hcp(W)</tt>, or as a method of its first "
     "cards set argument, as <tt>W:hcp()</tt>. Commands that are given several cards sets "
     "return one result per argument: <tt>C.hcp(N, S)</tt> gives two numbers.</p>"
-    "<table border=\"1\" cellpadding=\"2\">"
+    "<table border=\"1\" cellpadding=\"2\" width=\"95%\">"
     "<tr><th>command</th><th>meaning</th></tr>"
     "<tr><td><tt>new(text)</tt></td><td>a new cards set read from a hand text such as "
     "<tt>\"AK2.QJ.T987.654\"</tt> (spades.hearts.diamonds.clubs)</td></tr>"

@@ -42,8 +42,8 @@ const Item items[] = {
     (void)dgettext(panekitDomain, "&Undo");
 }
 
-// Places the menu over the field, after it in the field's group.
-EditPopupMenu* attach(Fl_Widget* field, bool forEditor) {
+// A menu with the six items, over the field and in no group yet.
+EditPopupMenu* newMenu(Fl_Widget* field, bool forEditor) {
     Fl_Group* saved = Fl_Group::current();
     Fl_Group::current(nullptr);
     auto* menu = new EditPopupMenu(field, field->x(), field->y(), field->w(), field->h());
@@ -52,12 +52,33 @@ EditPopupMenu* attach(Fl_Widget* field, bool forEditor) {
         menu->add(dgettext(panekitDomain, item.label), item.shortcut,
                   forEditor ? item.editor : item.input, field);
     menu->callback(editMenuPopupCallback);
-    if (Fl_Group* group = field->parent()) {
-        const int at = group->find(field);
-        group->insert(*menu, at + 1);
-    }
     return menu;
 }
+
+// FLTK 1.3's editor moves only its scroll bars when it is resized. This
+// hidden widget, after the editor in the editor's group, is resized right
+// after it whenever the group lays out its children, and keeps the menu
+// over the whole editor.
+class MenuFollower : public Fl_Widget {
+public:
+    MenuFollower(Fl_Widget* editor, Fl_Widget* menu)
+        : Fl_Widget(0, 0, 0, 0), editor_(editor), menu_(menu) {
+        clear_visible();
+    }
+    void resize(int x, int y, int w, int h) override {
+        Fl_Widget::resize(x, y, w, h);
+        Fl_Widget* editor = editor_.widget();
+        Fl_Widget* menu = menu_.widget();
+        if (editor && menu && menu->parent() == editor)
+            menu->resize(editor->x(), editor->y(), editor->w(), editor->h());
+    }
+
+protected:
+    void draw() override {}
+
+private:
+    Fl_Widget_Tracker editor_, menu_;
+};
 
 }  // namespace
 
@@ -73,9 +94,22 @@ int EditPopupMenu::handle(int event) {
     return handled;
 }
 
-Fl_Menu_Button* attachEditorEditMenu(Fl_Text_Editor* editor) { return attach(editor, true); }
+// The editor is a group: the menu is its own child, over the whole editor
+// (FLTK 1.3 places children in window coordinates).
+Fl_Menu_Button* attachEditorEditMenu(Fl_Text_Editor* editor) {
+    EditPopupMenu* menu = newMenu(editor, true);
+    editor->add(menu);
+    if (Fl_Group* group = editor->parent())  // insert() takes it from any group it joined
+        group->insert(*new MenuFollower(editor, menu), group->find(editor) + 1);
+    return menu;
+}
 
-Fl_Menu_Button* attachInputEditMenu(Fl_Input* input) { return attach(input, false); }
+// An input has no children: the menu lies over it, after it in its group.
+Fl_Menu_Button* attachInputEditMenu(Fl_Input* input) {
+    EditPopupMenu* menu = newMenu(input, false);
+    if (Fl_Group* group = input->parent()) group->insert(*menu, group->find(input) + 1);
+    return menu;
+}
 
 void editMenuPopupCallback(Fl_Widget* widget, void*) {
     auto* menu = static_cast<Fl_Menu_*>(widget);

@@ -1,7 +1,8 @@
 #pragma once
 // Right-button edit menus (cut, copy, paste, delete, clear, undo) for text
-// fields. The menu lies over its field as a later sibling in the field's
-// group, so it sees the right button first and passes every other press on.
+// fields. The menu lies over its field, as the editor's own child or as a
+// later sibling of an input, so it sees the right button first and passes
+// every other press on.
 #include <FL/Fl_Menu_Button.H>
 
 class Fl_Input;

@@ -1,7 +1,9 @@
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "fake_models.h"
@@ -176,6 +178,36 @@ TEST(CardsWidgetEvents, ReleaseOverPlayableCardTellsTheModel) {
     send(widget, FL_PUSH, 40, widget.verticalOffset() + 10);
     send(widget, FL_RELEASE, 40, widget.verticalOffset() + 10);  // not playable
     EXPECT_EQ(model.clicks.size(), 1u);
+}
+
+// A click plays only the card it was made on: the repeat of a double-click
+// and a click handled while a play runs (the calculation runs events) are
+// not clicks on the cards the user saw.
+TEST(CardsWidgetEvents, RepeatsAndClicksDuringAPlayPlayNothing) {
+    struct PlayingModel : FakeCardsModel {
+        using FakeCardsModel::FakeCardsModel;
+        std::function<void()> duringPlay;
+        void cardClicked(CardsWidget* source, int row, int index) override {
+            FakeCardsModel::cardClicked(source, row, index);
+            if (duringPlay) std::exchange(duringPlay, nullptr)();
+        }
+    } model({5});
+    CardsWidget widget(0, 0, 300, 200, &model, 0), other(0, 0, 300, 200, &model, 1);
+    const int y = widget.verticalOffset() + 10;
+    auto click = [&](CardsWidget& w, int clicks) {
+        Fl::e_clicks = clicks;
+        send(w, FL_PUSH, 40, y);
+        send(w, FL_RELEASE, 40, y);
+        Fl::e_clicks = 0;
+    };
+    click(widget, 1);  // the second press of a double-click
+    EXPECT_TRUE(model.clicks.empty()) << "a double-click's repeat";
+    model.duringPlay = [&] { click(other, 0); };
+    click(widget, 0);
+    ASSERT_EQ(model.clicks.size(), 1u) << "a click on another hand during the play";
+    EXPECT_EQ(model.clicks[0].hand, 0);
+    click(other, 0);
+    EXPECT_EQ(model.clicks.size(), 2u) << "a click once the play is over";
 }
 
 TEST(CardsWidgetEvents, ContentChangeRecomputesHover) {

@@ -1,8 +1,11 @@
 // The views over the real model, drawn offscreen and in a shown window.
 #include "offscreen.h"
 
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
+
+#include <libintl.h>
 
 #include <sstream>
 
@@ -105,10 +108,10 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// The summary box of the main window at its default size shows every line,
-// measured by FLTK at the size it is drawn: both languages, every solver,
-// the widest contracts, counts and estimator word.
-TEST(MainView, SummaryShowsEveryLineAtTheDefaultSize) {
+// The summary box of the main window at its default and its minimum size
+// shows every line, measured by FLTK at the size it is drawn: both
+// languages, every solver, the widest contracts, counts and estimator word.
+TEST(MainView, SummaryShowsEveryLineAtTheDefaultAndMinimumSizes) {
     REQUIRE_DISPLAY();
     // Readable still; a text that needs smaller type is too long.
     constexpr Fl_Fontsize smallestReadable = 12;
@@ -118,8 +121,16 @@ TEST(MainView, SummaryShowsEveryLineAtTheDefaultSize) {
         int tricksTaken;
     } contracts[] = {{0, 4, 0, false, 0}, {6, 4, 2, true, 0}, {6, 3, 2, true, 12},
                      {0, 1, 1, false, 12}};
-    const ButtonBox box = mainButtonBox(5, mainWindowWidth, mainWindowHeight);
-    for (const char* language : {"en", "pl"}) {
+    const WindowSize designed{mainWindowWidth, mainWindowHeight};
+    const WindowSize minimum = mainWindowMinimumSize();
+    const struct {
+        WindowSize window;
+        const char* language;
+    } runs[] = {{designed, "en"}, {designed, "pl"}, {minimum, "en"}, {minimum, "pl"}};
+    for (const auto& run : runs) {
+        const WindowSize window = run.window;
+        const char* const language = run.language;
+        const ButtonBox box = mainButtonBox(5, window.w, window.h);
         UiLanguage ui(language);
         for (const auto& c : contracts) {
             SingleDummyProblem problem(hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0);
@@ -136,11 +147,12 @@ TEST(MainView, SummaryShowsEveryLineAtTheDefaultSize) {
                     1));
                 dynamic_cast<SingleDummySolverWithResults&>(*solver).samples = 4294967295u;
                 SingleDummyProblemModel model(&problem, solver.get());
-                TextWidgetWithModel summary((2 * mainWindowWidth) / 3, 0, box.w, box.h, &model);
+                TextWidgetWithModel summary((2 * window.w) / 3, 0, box.w, box.h, &model);
                 styleSummary(summary);
                 const std::string text = model.text();
                 const LabelFit fit = summary.labelFit(text);
-                const std::string name = std::string(language) + " " + plainText(text);
+                const std::string name = std::to_string(window.w) + "x" + std::to_string(window.h) +
+                                         " " + language + " " + plainText(text);
                 EXPECT_GE(fit.size, smallestReadable) << name;
                 EXPECT_TRUE(fit.align & FL_ALIGN_BOTTOM) << name;
                 fl_font(summary.labelfont(), fit.size);
@@ -189,6 +201,50 @@ TEST(MainView, SummaryShrinksOnlyWhenItMust) {
     model.value = "Contract: 1NT" + std::string(40, '\n') + "x";
     const offscreen::Picture p = offscreen::Picture::of(summary);
     EXPECT_GT(p.count(offscreen::white, 0, 0, 300, 20), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// At the main window's minimum size every hand shows all the cards it may
+// hold, the worst case included (a 13-card suit at the top and bottom, a
+// defender on lead showing the 26 unknown cards in two suits), and every
+// button keeps its label whole in both languages.
+TEST(MainView, MinimumSizeKeepsEveryCardAndLabel) {
+    REQUIRE_DISPLAY();
+    const WindowSize minimum = mainWindowMinimumSize();
+    EXPECT_LE(minimum.w, mainWindowWidth);
+    EXPECT_LE(minimum.h, mainWindowHeight);
+    SingleDummyProblem problem(hand("-.AKQJT98765432.-.-"), hand("AKQJT98765432.-.-.-"), 0);
+    SingleDummyProblemModel model(&problem, nullptr);
+    CardsWidgetPanel panel(0, 0, minimum.w, minimum.h, &model, &model, "  N  \nW   E\n  S  ");
+    panel.setCardWidth(mainCardWidth);
+    const int shown[4] = {13, 0, 13, 26};
+    for (int seat = 0; seat < 4; ++seat) {
+        const CardsWidget& h = panel.hands[seat];
+        int cards = 0;
+        for (int row = 0; row < model.rowCount(seat); ++row) cards += model.cardsInRow(seat, row);
+        EXPECT_EQ(cards, shown[seat]) << "seat " << seat;
+        EXPECT_EQ(h.cardsPerLine(), mainCardsPerLine) << "seat " << seat;
+        EXPECT_LE(h.contentHeight(), h.h()) << "seat " << seat << ": rows cut at the bottom";
+    }
+
+    const char* const labels[] = {"more calculation (1sec)", "much more calculation (5sec)",
+                                  "|<\nall", "<<\ntrick", "<\ncard", "problem setup"};
+    for (const char* language : {"en", "pl"}) {
+        UiLanguage ui(language);
+        for (int n = 0; n < 6; ++n) {
+            const ButtonBox box = mainButtonBox(n, minimum.w, minimum.h);
+            Fl_Button button(box.x, box.y, box.w, box.h, gettext(labels[n]));
+            fl_font(button.labelfont(), button.labelsize());
+            int w = 0, h = 0;
+            fl_measure(button.label(), w, h, 0);
+            // FLTK keeps an inside label clear of the box's frame.
+            EXPECT_LE(w, box.w - Fl::box_dw(button.box()) - 6) << language << " " << labels[n];
+            EXPECT_LE(h, box.h - Fl::box_dh(button.box())) << language << " " << labels[n];
+        }
+    }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include "gui/label_markup.h"
+#include "gui/problem_dialog.h"
 
 namespace {
 
@@ -47,6 +49,42 @@ TEST(MarkupTooltip, DrawsTheMarkupNotItsCommands) {
     uchar r, g, b;
     Fl::get_color(background, r, g, b);
     EXPECT_GT(p.count({r, g, b}), w * h / 2) << "on the tooltip's own background";
+}
+
+// The required fields' tooltip starts with "(required)" in bold: the ink of
+// its first word is as wide as the bold word, wider than the plain one.
+TEST(MarkupTooltip, RequiredIsDrawnBold) {
+    REQUIRE_DISPLAY();
+    ProblemDealDialog dialog;
+    const std::string tooltip = dialog.dummyInput.tooltip();
+    ASSERT_EQ(plainText(tooltip).rfind("(required) ", 0), 0u) << tooltip;
+    int w = 0, h = 0;
+    markupTooltipSize(tooltip, w, h);
+    const Picture p(w, h, [&] { drawMarkupTooltip(tooltip, 0, 0, w, h); });
+
+    const int left = Fl_Tooltip::margin_width(), top = Fl_Tooltip::margin_height();
+    fl_font(Fl_Tooltip::font(), Fl_Tooltip::size());
+    const int lineHeight = fl_height();
+    const int plainWidth = int(fl_width("(required)"));
+    fl_font(Fl_Tooltip::font() | FL_BOLD, Fl_Tooltip::size());
+    const int boldWidth = int(fl_width("(required)"));
+    ASSERT_GT(boldWidth, plainWidth + 2) << "the bold face is no wider here";
+
+    // The word ends where the space after it leaves three columns without ink.
+    auto inked = [&](int x) {
+        for (int y = top; y < top + lineHeight; ++y) {
+            const offscreen::Rgb c = p.at(x, y);
+            if (c.r < 0x80 && c.g < 0x80 && c.b < 0x80) return true;
+        }
+        return false;
+    };
+    int end = left, blank = 0;
+    for (int x = left; x < w && blank < 3; ++x) {
+        blank = inked(x) ? 0 : blank + 1;
+        if (!blank) end = x + 1;
+    }
+    EXPECT_GT(end - left, (plainWidth + boldWidth) / 2)
+        << "ink " << end - left << " wide; plain " << plainWidth << ", bold " << boldWidth;
 }
 
 TEST(MarkupTooltip, ShowsForTheWidgetUnderThePointerAndHidesOnLeave) {

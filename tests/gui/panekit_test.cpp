@@ -1,4 +1,5 @@
 #include "offscreen.h"
+#include "right_click.h"
 
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Text_Buffer.H>
@@ -209,7 +210,35 @@ TEST_F(EditFixture, EditorItems) {
     EXPECT_EQ(Fl::focus(), &editor);
     Fl_Menu_Button* menu = attachEditorEditMenu(&editor);
     EXPECT_EQ(menu->menu()[3].user_data(), &editor);
-    EXPECT_EQ(window.find(menu), window.find(&editor) + 1);
+    EXPECT_EQ(menu->parent(), &editor) << "the editor's own child";
+    EXPECT_EQ((std::vector<int>{menu->x(), menu->y(), menu->w(), menu->h()}),
+              (std::vector<int>{editor.x(), editor.y(), editor.w(), editor.h()}));
+}
+
+// Over the text and over the scroll bars, also after the window (and so the
+// editor) has grown; a left press goes to the editor as before.
+TEST_F(EditFixture, RightClickInTheEditorOpensTheMenu) {
+    buffer.text("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten");
+    attachEditorEditMenu(&editor);
+    window.resizable(&window);
+    window.show();
+    for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+    for (const bool grown : {false, true}) {
+        if (grown) window.size(450, 400);
+        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        const struct {
+            const char* where;
+            int x, y;
+        } points[] = {
+            {"the text", editor.x() + 20, editor.y() + 10},
+            {"the far corner", editor.x() + editor.w() - 30, editor.y() + editor.h() - 30},
+            {"the scroll bar", editor.x() + editor.w() - 5, editor.y() + editor.h() / 2},
+        };
+        for (const auto& p : points)
+            EXPECT_TRUE(rightClickOpensMenu(window, p.x, p.y))
+                << p.where << (grown ? " of the grown editor" : "");
+    }
+    window.hide();
 }
 
 TEST_F(EditFixture, CutAndPasteThroughTheClipboard) {

@@ -206,8 +206,8 @@ TEST_F(ChecksTest, AcceptedProblemsAreStored) {
         const SingleDummyProblem& p = dialog->problem;
         EXPECT_EQ(p.currentUnknown(), c.unknown) << c.name;
         EXPECT_EQ(p.unknownCards.size(), 1u);
-        EXPECT_EQ(p.hands[0], hand(c.fields.dummy)) << c.name;
-        EXPECT_EQ(p.hands[2], hand(c.fields.declarer)) << c.name;
+        EXPECT_EQ(p.hands[dummySeat], hand(c.fields.dummy)) << c.name;
+        EXPECT_EQ(p.hands[declarerSeat], hand(c.fields.declarer)) << c.name;
         EXPECT_EQ(p.level, 2);
         EXPECT_EQ(p.trump, 3);
         EXPECT_EQ(p.doubled, 1);
@@ -220,7 +220,7 @@ TEST_F(ChecksTest, AcceptedProblemsAreStored) {
 TEST_F(ChecksTest, LeaderItemsMapToSeats) {
     MessageLog log;
     fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
-    const int seats[] = {3, 0, 1, 2};  // left defender, dummy, right defender, declarer
+    const int seats[] = {kestrin::West, dummySeat, kestrin::East, declarerSeat};
     for (int item = 0; item < 4; ++item) {
         dialog->leaderChoice.value(item);
         ASSERT_TRUE(dialog->validate());
@@ -470,8 +470,8 @@ TEST_F(SetupTest, OkHandsTheNewPairToTheModel) {
         dynamic_cast<CardsDealer::WeightFactory<WFromHistoryDealer>*>(model->solver->factory.get());
     ASSERT_NE(weighted, nullptr);
     EXPECT_EQ(weighted->quickCards, -1);
-    EXPECT_EQ(model->problem->hands[0], hand("AQ2..."));
-    EXPECT_EQ(model->problem->leaders, std::vector<int>{2});
+    EXPECT_EQ(model->problem->hands[dummySeat], hand("AQ2..."));
+    EXPECT_EQ(model->problem->leaders, std::vector<int>{declarerSeat});
     EXPECT_EQ(ProblemDealDialog::lastSolverChoice, 7);
     EXPECT_NE(model->solver->samplesText(), "Sample size: 0") << "the new problem was analysed";
 

@@ -2,6 +2,7 @@
 // a dealer factory, and reading the constraint.
 #include <gtest/gtest.h>
 
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
@@ -14,10 +15,12 @@
 
 #include "analysis/lua_dealers.h"
 #include "analysis/problem_fixtures.h"
+#include "gui/panekit/edit_menus.h"
 #include "gui/problem_dialog.h"
 #include "gui/solver_choices.h"
 #include "gui/label_markup.h"
 #include "gui/offscreen.h"
+#include "right_click.h"
 #include "ui_language.h"
 
 namespace {
@@ -113,6 +116,27 @@ TEST_F(DialogTest, LayoutKeepsTheHelpViewBesideTheFields) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
+// The constraint editor's edit menu is the editor's own child and opens on a
+// right-click over it, also once the dialog has grown.
+TEST_F(DialogTest, RightClickInTheConstraintEditorOpensTheEditMenu) {
+    Fl_Text_Editor& editor = dialog->constraintsEditor;
+    const EditPopupMenu* menu = nullptr;
+    for (int i = 0; i < editor.children(); ++i)
+        if (auto* m = dynamic_cast<const EditPopupMenu*>(editor.child(i))) menu = m;
+    ASSERT_NE(menu, nullptr) << "no edit menu among the editor's children";
+    EXPECT_EQ(menu->target(), &editor);
+    dialog->show();
+    for (const int grow : {0, 300}) {
+        dialog->size(790 + grow, 414 + grow);
+        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        EXPECT_TRUE(rightClickOpensMenu(*dialog, editor.x() + 20, editor.y() + 10)) << grow;
+        EXPECT_TRUE(rightClickOpensMenu(*dialog, editor.x() + editor.w() - 30,
+                                        editor.y() + editor.h() - 30))
+            << "far corner, grown by " << grow;
+    }
+    dialog->hide();
+}
+
 // FLTK widens the whole page to its widest unbreakable line (a <pre> line,
 // a table's narrowest layout); then every paragraph needs scrolling sideways.
 TEST(DialogHelp, PageWrapsInsideItsView) {
@@ -132,6 +156,55 @@ TEST(DialogHelp, PageWrapsInsideItsView) {
         dialog.helpView.leftline(100);
         EXPECT_EQ(dialog.helpView.leftline(), 0) << language << ": scrolls sideways";
         dialog.hide();
+    }
+}
+
+// The help page's two tables lie inside the view, their right column clear
+// of the scroll bar: the border lines across a table end at its right border,
+// in both languages, at the designed width and with the dialog widened.
+TEST(DialogHelp, TablesFitTheView) {
+    REQUIRE_DISPLAY();
+    auto dark = [](offscreen::Rgb c) { return c.r < 0x80 && c.g < 0x80 && c.b < 0x80; };
+    for (const char* language : {"en", "pl"}) {
+        UiLanguage ui(language);
+        ProblemDealDialog dialog;
+        for (const int width : {790, 1100}) {
+            dialog.size(width, dialog.h());
+            Fl_Help_View& view = dialog.helpView;
+            const int scrollbar =
+                view.scrollbar_size() ? view.scrollbar_size() : Fl::scrollbar_size();
+            // The view draws a down box when it has none of its own.
+            const Fl_Boxtype frame = view.box() ? view.box() : FL_DOWN_BOX;
+            const int left = Fl::box_dx(frame);
+            const int right = view.w() - Fl::box_dx(frame) - scrollbar;  // text area's end
+            for (const char* table : {"operations", "commands"}) {
+                const std::string name =
+                    std::string(language) + " " + std::to_string(width) + " " + table;
+                view.topline(table);
+                const offscreen::Picture p = offscreen::Picture::of(view);
+                // Rows of the table's horizontal border lines, and where they end.
+                std::vector<int> lines, ends;
+                const int top = Fl::box_dy(frame);
+                for (int y = top; y < view.h() - Fl::box_dh(frame) + top; ++y) {
+                    int across = 0, last = -1;
+                    for (int x = left; x < right; ++x)
+                        if (dark(p.at(x, y))) ++across, last = x;
+                    if (across < (right - left) / 2) continue;  // not a border line
+                    lines.push_back(y);
+                    ends.push_back(last);
+                }
+                ASSERT_GE(lines.size(), 4u) << name << ": the table's rows";
+                // They end at the table's right border, a vertical line in view.
+                std::nth_element(ends.begin(), ends.begin() + ends.size() / 2, ends.end());
+                const int edge = ends[ends.size() / 2];
+                int down = 0;
+                for (int y = lines.front(); y <= lines.back(); ++y) down += dark(p.at(edge, y));
+
+                EXPECT_GE(down, (lines.back() - lines.front()) * 7 / 10)
+                    << name << ": no right border left of the scroll bar (lines end at " << edge
+                    << ", the text area at " << right << ")";
+            }
+        }
     }
 }
 
@@ -202,7 +275,7 @@ TEST_F(DialogTest, ShowsTheDefaultProblem) {
 
 TEST_F(DialogTest, ShowsAPlayedProblemFromItsStart) {
     SingleDummyProblem p(hand("AK.32.-.-"), hand("Q..2.3"), hand("JT9.K.A.-"));
-    p.hands[3] = hand("-.Q.-.-");  // a known card of the left opponent
+    p.hands[kestrin::West] = hand("-.Q.-.-");  // a known card of the left opponent
     p.setFirstLeader(2);           // declarer
     p.level = 3;
     p.trump = 1;

@@ -125,6 +125,8 @@ constexpr Region declarerCards{300 + captionWidth, 400, 600, 600};
 constexpr Region leftHand{0, 100, 300, 500};
 constexpr Region rightHand{600, 100, 900, 500};
 constexpr Region trick{300, 200, 600, 400};
+constexpr Region dummyHand{300, 0, 600, 200};
+constexpr Region declarerHand{300, 400, 600, 600};
 
 bool toolAvailable(const char* tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -264,6 +266,28 @@ protected:
     // Leads the left-hand opponent's top club; the view once dummy shows a best card.
     Shot leadTopClub(const std::string& window, const Shot& start);
 
+    // The window's size as the X server has it, {width, height}.
+    std::vector<int> size(const std::string& window) {
+        const std::string geometry = x("xdotool getwindowgeometry " + window);
+        int w = 0, h = 0;
+        const std::size_t at = geometry.find("Geometry: ");
+        if (at != std::string::npos) std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &w, &h);
+        return {w, h};
+    }
+    // Asks for a size; the size the window then takes, waiting a while for
+    // the one expected (a window may grow back at its next event pass).
+    std::vector<int> resizeTo(const std::string& window, int w, int h,
+                              const std::vector<int>& expected) {
+        x("xdotool windowsize " + window + " " + std::to_string(w) + " " + std::to_string(h));
+        std::vector<int> now = size(window);
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (now != expected && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            now = size(window);
+        }
+        return now;
+    }
+
     std::string binary, shotPath, display;
     pid_t server = -1, program = -1;
 };
@@ -292,6 +316,19 @@ Shot Program::leadTopClub(const std::string& window, const Shot& start) {
     if (tops.size() != 4u) return start;
     click(window, leftHand.x0 + captionWidth + 15, tops[3] + 10);
     return waitFor(window, [](const Shot& s) { return count(s, isRed, dummyCards) > 0; });
+}
+
+// Where to click card `index` of the row that starts at `top` in a hand's
+// widget, five cards a line wide (the default window), 42 pixels a card.
+std::vector<int> cardPoint(Region hand, int top, int index) {
+    return {hand.x0 + captionWidth + (index % 5) * 42 + 15, top + (index / 5) * 27 + 10};
+}
+
+// Cards on the first line of that row, from the right edge of its last card.
+int cardsInRow(const Shot& s, Region hand, int top) {
+    const std::vector<int> b =
+        s.box([](Rgb c) { return c == white; }, hand.x0, top, hand.x1, top + 30);
+    return b.empty() ? 0 : (b[2] - hand.x0 - captionWidth) / 42;
 }
 
 TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
@@ -436,6 +473,108 @@ TEST_F(Program, PolishWindowAndDialog) {
     x("xdotool mousemove --window " + window + " 450 300 key Escape");
     EXPECT_EQ(waitExit(30s), 0);
     std::remove(link.c_str());
+}
+
+// A click plays the card under the pointer when it was made. Declarer's
+// heart queen wins the trick and his heart four takes its place: neither the
+// repeat of a double-click nor a click made while the calculation runs may
+// play it; a click once the values are shown does.
+TEST_F(Program, AClickPlaysOnlyTheCardItWasMadeOn) {
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    Shot shot = waitFor(window, [](const Shot& s) { return count(s, white, leftHand) > 0; });
+    auto play = [&](Region hand, std::size_t row, int index, bool (*settled)(const Shot&)) {
+        const std::vector<int> tops = rowTops(shot, hand);
+        ASSERT_GT(tops.size(), row);
+        const std::vector<int> at = cardPoint(hand, tops[row], index);
+        click(window, at[0], at[1]);
+        shot = waitFor(window, settled);
+    };
+    // West leads the heart jack, dummy plays the two, East shows only hearts.
+    play(leftHand, 1, 0, [](const Shot& s) { return count(s, isRed, dummyCards) > 0; });
+    play(dummyHand, 1, 2, [](const Shot& s) { return count(s, white, rightHand) > 0; });
+    play(rightHand, 0, 0, [](const Shot& s) { return count(s, isRed, declarerCards) > 0; });
+    EXPECT_GT(count(shot, white, trick), 1500) << "three cards in the trick";
+
+    const std::vector<int> tops = rowTops(shot, declarerHand);
+    ASSERT_EQ(tops.size(), 4u) << "declarer's four suits";
+    auto hearts = [&](const Shot& s) { return cardsInRow(s, declarerHand, tops[1]); };
+    ASSERT_EQ(hearts(shot), 3) << "declarer's Q43 of hearts";
+    const std::vector<int> queen = cardPoint(declarerHand, tops[1], 0);
+    const std::string onQueen = "xdotool mousemove --window " + window + " " +
+                                std::to_string(queen[0]) + " " + std::to_string(queen[1]) + " ";
+    auto trickWon = [&](const Shot& s) {
+        return hearts(s) < 3 && count(s, isRed, declarerCards) > 0;
+    };
+    const struct {
+        const char* name;
+        const char* clicks;
+    } cases[] = {
+        {"a double-click", "click --repeat 2 --delay 80 1"},
+        {"a second click during the calculation",
+         "click 1 sleep 0.05 mousemove_relative 6 0 click 1"},
+    };
+    for (const auto& c : cases) {
+        x(onQueen + c.clicks);
+        waitFor(window, trickWon);
+        std::this_thread::sleep_for(1500ms);  // time for a second play and its calculation
+        shot = waitFor(window, trickWon, 5s);
+        EXPECT_EQ(hearts(shot), 2) << c.name << ": the four and three left";
+        EXPECT_GT(count(shot, white, trick), 2000) << c.name << ": the four cards of the trick";
+        click(window, 850, 550);  // "<\ncard" gives the queen back
+        shot = waitFor(window, [&](const Shot& s) {
+            return hearts(s) == 3 && count(s, isRed, declarerCards) > 0;
+        });
+    }
+
+    // Once the values are shown, a click at the same place plays the four.
+    x(onQueen + "click 1");
+    waitFor(window, trickWon);
+    std::this_thread::sleep_for(1200ms);  // beyond the double-click time
+    x(onQueen + "click 1");
+    shot = waitFor(window, [&](const Shot& s) { return hearts(s) == 1; });
+    EXPECT_EQ(hearts(shot), 1) << "the four is played";
+    EXPECT_LT(count(shot, white, trick), 1500) << "it leads the next trick";
+}
+
+// Shrunk below their minimum sizes, both windows grow back; at the minimum
+// the worst case holds: after West leads the club king, North's clubs (his
+// only legal cards) are in view and can be played.
+TEST_F(Program, WindowsKeepEveryCardWithinReach) {
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    const WindowSize minimum = mainWindowMinimumSize();
+    const std::vector<int> smallest{minimum.w, minimum.h};
+    EXPECT_EQ(resizeTo(window, 600, 400, smallest), smallest);
+    EXPECT_EQ(resizeTo(window, minimum.w, minimum.h, smallest), smallest);
+
+    // The hands keep their places in thirds of the window.
+    const int W = minimum.w, H = minimum.h;
+    const Region west{0, H / 6, W / 3, H / 6 + (2 * H) / 3};
+    const Region north{W / 3 + captionWidth, 0, (2 * W) / 3, H / 3};
+    const Region middle{W / 3, H / 3, (2 * W) / 3, (2 * H) / 3};
+    Shot shot = waitFor(window, [&](const Shot& s) { return count(s, white, west) > 0; });
+    std::vector<int> tops = rowTops(shot, west);
+    ASSERT_EQ(tops.size(), 4u) << "West's four suits";
+    click(window, west.x0 + captionWidth + 15, tops[3] + 10);
+    shot = waitFor(window, [&](const Shot& s) { return count(s, isRed, north) > 0; });
+    tops = rowTops(shot, {W / 3, 0, (2 * W) / 3, H / 3});
+    ASSERT_EQ(tops.size(), 4u) << "North's four suits in view";
+    EXPECT_LE(tops[3] + 30, H / 3) << "North's clubs inside his part of the table";
+    const int oneCard = count(shot, white, middle);
+    click(window, north.x0 + 15, tops[3] + 10);  // the club ace
+    shot = waitFor(window,
+                   [&](const Shot& s) { return count(s, white, middle) > oneCard * 3 / 2; });
+    EXPECT_GT(count(shot, white, middle), oneCard * 3 / 2) << "North's club joins the trick";
+
+    click(window, 150 * W / mainWindowWidth, 50 * H / mainWindowHeight);
+    const std::string dialog = findWindow("Problem details:");
+    ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
+    const std::vector<int> designed = size(dialog), wide{1100, 414};
+    EXPECT_EQ(resizeTo(dialog, 600, 300, designed), designed) << "the dialog at its designed size";
+    EXPECT_EQ(resizeTo(dialog, 1100, 414, wide), wide) << "and wider";
 }
 
 }  // namespace
