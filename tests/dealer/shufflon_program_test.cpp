@@ -20,7 +20,6 @@ namespace {
 using dealer_testing::linesOf;
 using dealer_testing::programPath;
 using dealer_testing::quoted;
-using dealer_testing::readFile;
 using dealer_testing::scratchPath;
 using dealer_testing::Result;
 using dealer_testing::script;
@@ -290,11 +289,9 @@ TEST(ShufflonProgram, SpeaksPolishThroughPathAndLink) {
                                   polish + "PATH=" + quoted(binDir) + ":/usr/bin:/bin shufflon",
                                   "cd " + quoted(binDir) + " && " + polish + "./shufflon"};
     for (const std::string& start : starts) {
-        const std::string out = scratchPath("shufflon_link.out");
-        const int status = std::system((start + " -j 5 -n 0 >" + out + " 2>&1").c_str());
-        EXPECT_EQ(status, 0) << start;
-        const std::string text = readFile(out);
-        EXPECT_NE(text.find("(x5 wątków)."), std::string::npos) << start << ": " << text;
+        const Result r = dealer_testing::shufflonInShell(start + " -j 5 -n 0");
+        EXPECT_EQ(r.status, 0) << start << ": " << r.err;
+        EXPECT_NE(r.out.find("(x5 wątków)."), std::string::npos) << start << ": " << r.out;
     }
     std::remove(link.c_str());
 }

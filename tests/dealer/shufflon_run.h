@@ -48,31 +48,34 @@ inline std::string commandLine(const std::vector<std::string>& args, const std::
     return command;
 }
 
+// Runs a shell command with no standard input, its standard error (and its
+// standard output unless stdoutTarget names another place) in the scratch
+// files base.out and base.err.
+inline Result runCaptured(const std::string& command, const std::string& base,
+                          const std::string& stdoutTarget = "") {
+    const std::string redirected = command + " >" + (stdoutTarget.empty() ? base + ".out" : stdoutTarget) +
+                                   " 2>" + base + ".err </dev/null";
+    std::remove((base + ".out").c_str());
+    const int raw = std::system(redirected.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(base + ".out"), readFile(base + ".err")};
+}
+
 // stdoutTarget: where standard output goes; empty for a scratch file that
 // comes back in Result::out.
 inline Result shufflon(const std::vector<std::string>& args, const std::string& env = kUntranslated,
                        const std::string& stdoutTarget = "") {
-    const std::string base = scratchPath("shufflon_run");
-    std::string command = commandLine(args, env);
-    command += " >" + (stdoutTarget.empty() ? base + ".out" : stdoutTarget) + " 2>" + base + ".err </dev/null";
-    std::remove((base + ".out").c_str());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(base + ".out"), readFile(base + ".err")};
+    return runCaptured(commandLine(args, env), scratchPath("shufflon_run"), stdoutTarget);
 }
 
 // Runs a bash command in which $SHUFFLON stands for the program (with the
 // untranslated environment and a timeout of hangSeconds): pipelines, FIFOs
 // and process substitution around it. The status is the command's.
 inline Result shufflonInShell(std::string shell, int hangSeconds = kHangSeconds) {
-    const std::string base = scratchPath("shufflon_shell");
     const std::string name = "$SHUFFLON";
     const std::string program = commandLine({}, kUntranslated, hangSeconds);
     for (size_t at = shell.find(name); at != std::string::npos; at = shell.find(name, at + program.size()))
         shell.replace(at, name.size(), program);
-    const std::string command = "bash -c " + dealer_testing::quoted(shell) + " >" + base + ".out 2>" + base + ".err </dev/null";
-    std::remove((base + ".out").c_str());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(base + ".out"), readFile(base + ".err")};
+    return runCaptured("bash -c " + dealer_testing::quoted(shell), scratchPath("shufflon_shell"));
 }
 
 inline std::string script(const std::string& name, const std::string& text) {
