@@ -19,11 +19,9 @@ const char* const defaultDummy = "98765.AK2.A98.AQ";
 SingleDummyProblemModel& modelOf(void* data) { return *static_cast<SingleDummyProblemModel*>(data); }
 
 constexpr int rowsPerHand = 4;
-constexpr int cardsPerSuit = 13;
 // Dummy and declarer hold a hand; a defender on play shows his known cards
-// and every unknown card he may hold, at most the two hidden hands' 26.
-constexpr int knownHandCards = 13;
-constexpr int defenderShownCards = 26;
+// and every unknown card he may hold, at most the two hidden hands'.
+constexpr int defenderShownCards = 2 * kestrin::handSize;
 
 // The summary's widest line (Polish, the longest solver name) at the
 // smallest type still easily read, with the insets FLTK keeps from the sides.
@@ -32,10 +30,11 @@ constexpr int summaryMinimumWidth = 281;
 // Most lines that up to `cards` cards, at most a suit in a row, can take.
 int mostLines(int cards, int perLine) {
     int most = 0;
-    for (int a = 0; a <= cardsPerSuit; ++a)
-        for (int b = 0; b <= cardsPerSuit && a + b <= cards; ++b)
-            for (int c = 0; c <= cardsPerSuit && a + b + c <= cards; ++c) {
-                const int d = std::min(cardsPerSuit, cards - a - b - c);
+    constexpr int suitCards = kestrin::rankCount;
+    for (int a = 0; a <= suitCards; ++a)
+        for (int b = 0; b <= suitCards && a + b <= cards; ++b)
+            for (int c = 0; c <= suitCards && a + b + c <= cards; ++c) {
+                const int d = std::min(suitCards, cards - a - b - c);
                 int lines = 0;
                 for (int n : {a, b, c, d}) lines += CardsWidget::linesOf(n, perLine);
                 most = std::max(most, lines);
@@ -72,7 +71,7 @@ void styleSummary(Fl_Widget& summary) {
 // the side hands a third of its width and two thirds of its height.
 WindowSize mainWindowMinimumSize() {
     const int handHeight = CardsWidget::contentHeightOf(
-        rowsPerHand, mostLines(knownHandCards, mainCardsPerLine), CardsWidget::defaultCardSize);
+        rowsPerHand, mostLines(kestrin::handSize, mainCardsPerLine), CardsWidget::defaultCardSize);
     const int sideHeight = CardsWidget::contentHeightOf(
         rowsPerHand, mostLines(defenderShownCards, mainCardsPerLine), CardsWidget::defaultCardSize);
     const int third =

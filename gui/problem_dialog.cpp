@@ -31,7 +31,6 @@ constexpr int rowY(int r) { return 5 + 27 * r; }
 constexpr int levels = 7;
 constexpr int tricksChoices = 13;  // 0 to 12 tricks already taken
 constexpr int noTrumpIndex = 4;
-constexpr int fullHand = 13;
 
 const char* const requiredTooltip =
     "@b;(required)@n; Cards distribiution (13 cards or less) in format:@f;@C654;\n"
@@ -174,8 +173,8 @@ void ProblemDealDialog::showProblem(const SingleDummyProblem& p) {
     leftOpponentInput.value(handText(p.hands[kestrin::West]).c_str());
     rightOpponentInput.value(handText(p.hands[kestrin::East]).c_str());
     declarerInput.value(handText(p.hands[declarerSeat]).c_str());
-    const bool deducible = kestrin::cardCount(p.hands[dummySeat]) == fullHand &&
-                           kestrin::cardCount(p.hands[declarerSeat]) == fullHand;
+    const bool deducible = kestrin::cardCount(p.hands[dummySeat]) == kestrin::handSize &&
+                           kestrin::cardCount(p.hands[declarerSeat]) == kestrin::handSize;
     if (!deducible) unknownInput.value(handText(p.currentUnknown()).c_str());
 
     levelChoice.value(p.level);

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int fullHand = 13;
 constexpr int hiddenCards = 26;  // the defenders' cards at the start of play
 
 const char* const refusesEveryDealQuestion =
@@ -69,7 +68,7 @@ bool ProblemDealDialog::validate() {
         const int r = kestrin::cardCount(problem.hands[kestrin::East]);
 
         if (d != s) {
-            (d == fullHand ? declarerInput : dummyInput).take_focus();
+            (d == kestrin::handSize ? declarerInput : dummyInput).take_focus();
             alertf("Dummy and declarer should have the same number of cards.\n"
                    "Dummy has %d, and declarer has %d cards.",
                    d, s);
@@ -99,7 +98,7 @@ bool ProblemDealDialog::validate() {
             return false;
         }
         if (u == 0 && !full) {
-            if (d != fullHand) {
+            if (d != kestrin::handSize) {
                 unknownInput.take_focus();
                 alertf("Can't deduce unknown oponents cards. This is possible only when both, "
                        "dummy and declarer have 13 cards each.\n"
