@@ -216,7 +216,7 @@ TEST_F(EditFixture, EditorItems) {
 }
 
 // Over the text and over the scroll bars, also after the window (and so the
-// editor) has grown; a left press goes to the editor as before.
+// editor) has grown; a left press still goes to the editor.
 TEST_F(EditFixture, RightClickInTheEditorOpensTheMenu) {
     buffer.text("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten");
     attachEditorEditMenu(&editor);

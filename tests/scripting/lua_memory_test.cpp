@@ -66,7 +66,7 @@ TEST(LimitedLuaState, OtherErrorsAreNotTakenForTheBudget) {
 }
 
 // A constraint's budget is a few hundred megabytes: plenty for a constraint,
-// far below what a runaway one took before.
+// and a string of a gigabyte is refused.
 TEST(LimitedLuaState, ConstraintBudgetRefusesAGigabyteString) {
     LimitedState state(constraintMemoryBytes);
     loadFilterScript(state.L, "local s = string.rep('x', 1e9) return #s > 0");
