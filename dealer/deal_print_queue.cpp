@@ -25,11 +25,15 @@ void noteOutputFailure() {
 
 }  // namespace
 
+std::runtime_error outputError(int error) {
+    return std::runtime_error(
+        formatMessage(gettext("Error while writing to standard output: %1%"), std::strerror(error)));
+}
+
 void checkStandardOutput() {
     noteOutputFailure();
     if (std::cout) return;
-    throw std::runtime_error(formatMessage(gettext("Error while writing to standard output: %1%"),
-                                           std::strerror(outputFailure.load())));
+    throw outputError(outputFailure.load());
 }
 
 DealPrintQueue::~DealPrintQueue() {
