@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "dealer/dealer_config.h"
+#include "dealer/stop_signals.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ void DealPrintQueue::flush() {
 
 bool DealPrintQueue::writeText(const char* text, std::size_t length) {
     std::lock_guard<std::mutex> printing(printMutex);
-    std::cout.write(text, static_cast<std::streamsize>(length));
-    std::cout.flush();
+    writeStandardOutput(text, length);
     noteOutputFailure();
     return static_cast<bool>(std::cout);
 }

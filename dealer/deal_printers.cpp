@@ -1,12 +1,13 @@
 #include "dealer/deal_printers.h"
 
 #include <cerrno>
-#include <iostream>
 #include <new>
+#include <ostream>
 #include <streambuf>
 #include <string>
 
 #include "dealer/deal_print_queue.h"
+#include "dealer/stop_signals.h"
 #include "kestrin/deal_writers.h"
 #include "kestrin/hand_notation.h"
 
@@ -19,7 +20,8 @@ constexpr const char* kShortGap = "      ";          // 6 blanks
 
 // A deal's text, gathered in memory and handed to standard output in one
 // write: whatever stops the program (a signal, a closed pipe), the output
-// ends between two deals, never inside one. The line ends that flush on
+// ends between two deals, never inside one (stop_signals.h keeps a terminal
+// from taking a part of that write only). The line ends that flush on
 // the way (std::endl of the diagram writer) stay in here. One per thread,
 // and its room is kept, so printing allocates nothing after the first deal.
 class DealText : public std::streambuf {
@@ -34,8 +36,7 @@ public:
     // not written at all.
     void writeOut() {
         if (!out) throw outputError(ENOMEM);
-        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-        std::cout.flush();
+        writeStandardOutput(text.data(), text.size());
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "dealer/dealer_config.h"
 #include "dealer/fixed_cards_dealer.h"
 #include "dealer/script_sources.h"
+#include "dealer/stop_signals.h"
 #include "dealer/worker.h"
 #include "kestrin/cpu_clock.h"
 #include "kestrin/message_catalogues.h"
@@ -109,6 +110,7 @@ int runDeals(DealerConfig& config) {
 }  // namespace
 
 int runGenerator(int argc, const char* const* argv) {
+    installStopSignalHandlers();
     ConsoleCodePageGuard codePage;
     kestrin::setUpMessageCatalogues(kTextDomain, kestrin::programPath(argc > 0 ? argv[0] : nullptr));
     DealerConfig config;
