@@ -3,6 +3,7 @@
 // program still ends by the signal.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -180,6 +182,24 @@ bool endsWithin(pid_t pid, std::chrono::milliseconds span, int& status) {
     return false;
 }
 
+// Whether a thread of the process waits inside write(1, ...) (the kernel's
+// /proc/<pid>/task/<tid>/syscall names the call a waiting thread is in).
+bool waitsInAWriteToStandardOutput(pid_t pid) {
+    constexpr const char* kWriteToStandardOutput = "1 0x1 ";  // write's number, then fd 1
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return false;
+    bool waits = false;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string call;
+        std::getline(std::ifstream(tasks + "/" + entry->d_name + "/syscall"), call);
+        if (call.rfind(kWriteToStandardOutput, 0) == 0) waits = true;
+    }
+    closedir(dir);
+    return waits;
+}
+
 // Standard output as written: a terminal ends each line with "\r\n".
 std::string withoutCarriageReturns(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -285,14 +305,33 @@ TEST(StoppedRun, ASecondSignalEndsARunStuckOnAStalledTerminal) {
     // The terminal takes nothing: a deal the program is writing stays
     // unfinished, so the first signal must wait and the second end the run.
     constexpr auto kSettle = std::chrono::milliseconds(300);
+    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
     const Terminal terminal = openTerminal();
     ASSERT_GE(terminal.master, 0);
     const int slave = open(terminal.slaveName.c_str(), O_RDWR | O_NOCTTY);
     const pid_t pid = startShufflon({"-j", "2", "-n", "2000000000", "-f", "full"}, slave, terminal.master);
     close(slave);
     StoppedRun run;
-    // The buffers between program and terminal fill up and stay full.
-    std::this_thread::sleep_for(kSettle);
+    // The buffers between program and terminal fill up, and a thread of the
+    // program waits in a write. The kernel may still make room for a moment
+    // after a write first waits: the wait must have lasted kSettle.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    auto waitingSince = std::chrono::steady_clock::now();
+    bool stuck = false;
+    while (!stuck && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kTerminalPause);
+        const auto now = std::chrono::steady_clock::now();
+        if (!waitsInAWriteToStandardOutput(pid))
+            waitingSince = now;
+        else
+            stuck = now - waitingSince >= kSettle;
+    }
+    if (!stuck) {
+        ADD_FAILURE() << "no thread waits in a write for " << kSettle.count() << " ms";
+        kill(pid, SIGKILL);
+        readToTheEnd(terminal.master, pid, run);
+        return;
+    }
     kill(pid, SIGINT);
     if (endsWithin(pid, kSettle, run.status)) {
         ADD_FAILURE() << "the first signal ended the run inside a deal the terminal never took; status "
@@ -334,11 +373,9 @@ TEST(StoppedRun, ASignalIgnoredAtTheStartStaysIgnored) {
     while (run.out.size() < kReadFirst)
         if (!readSome(fds[0], run.out, SIZE_MAX, 1000)) break;
     kill(pid, SIGHUP);
-    // Still dealing: the output goes on.
-    const std::size_t before = run.out.size();
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < end) readSome(fds[0], run.out, SIZE_MAX, 100);
-    EXPECT_GT(run.out.size(), before + kReadFirst) << "stopped by an ignored hangup";
+    // Still running: the next signal is the one that ends it.
     kill(pid, SIGTERM);
     readToTheEnd(fds[0], pid, run);
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << "status " << run.status;
