@@ -26,7 +26,7 @@ constexpr const char* kShortGap = "      ";          // 6 blanks
 // and its room is kept, so printing allocates nothing after the first deal.
 class DealText : public std::streambuf {
 public:
-    // Empty, and in a good state whatever became of the deal before.
+    // Empty, and in a good state whatever became of the last deal.
     std::ostream& stream() {
         text.clear();
         out.clear();
