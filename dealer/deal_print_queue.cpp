@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "dealer/dealer_config.h"
+#include "dealer/stop_signals.h"
 
 namespace {
 
@@ -25,11 +26,15 @@ void noteOutputFailure() {
 
 }  // namespace
 
+std::runtime_error outputError(int error) {
+    return std::runtime_error(
+        formatMessage(gettext("Error while writing to standard output: %1%"), std::strerror(error)));
+}
+
 void checkStandardOutput() {
     noteOutputFailure();
     if (std::cout) return;
-    throw std::runtime_error(formatMessage(gettext("Error while writing to standard output: %1%"),
-                                           std::strerror(outputFailure.load())));
+    throw outputError(outputFailure.load());
 }
 
 DealPrintQueue::~DealPrintQueue() {
@@ -60,8 +65,7 @@ void DealPrintQueue::flush() {
 
 bool DealPrintQueue::writeText(const char* text, std::size_t length) {
     std::lock_guard<std::mutex> printing(printMutex);
-    std::cout.write(text, static_cast<std::streamsize>(length));
-    std::cout.flush();
+    writeStandardOutput(text, length);
     noteOutputFailure();
     return static_cast<bool>(std::cout);
 }

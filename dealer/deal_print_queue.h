@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "kestrin/card.h"
@@ -11,6 +12,8 @@
 // Throws std::runtime_error with the system's reason when a write to
 // standard output has failed (a full disk, a closed descriptor).
 void checkStandardOutput();
+// The error that checkStandardOutput throws, for the reason error (errno).
+std::runtime_error outputError(int error);
 
 class DealPrintQueue {
 public:

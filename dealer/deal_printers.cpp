@@ -1,9 +1,13 @@
 #include "dealer/deal_printers.h"
 
-#include <iostream>
+#include <cerrno>
+#include <new>
+#include <ostream>
 #include <streambuf>
 #include <string>
 
+#include "dealer/deal_print_queue.h"
+#include "dealer/stop_signals.h"
 #include "kestrin/deal_writers.h"
 #include "kestrin/hand_notation.h"
 
@@ -16,18 +20,23 @@ constexpr const char* kShortGap = "      ";          // 6 blanks
 
 // A deal's text, gathered in memory and handed to standard output in one
 // write: whatever stops the program (a signal, a closed pipe), the output
-// ends between two deals, never inside one. The line ends that flush on
+// ends between two deals, never inside one (stop_signals.h keeps a terminal
+// from taking a part of that write only). The line ends that flush on
 // the way (std::endl of the diagram writer) stay in here. One per thread,
 // and its room is kept, so printing allocates nothing after the first deal.
 class DealText : public std::streambuf {
 public:
+    // Empty, and in a good state whatever became of the last deal.
     std::ostream& stream() {
         text.clear();
+        out.clear();
         return out;
     }
+    // A deal the stream could not take whole (its buffer could not grow) is
+    // not written at all.
     void writeOut() {
-        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-        std::cout.flush();
+        if (!out) throw outputError(ENOMEM);
+        writeStandardOutput(text.data(), text.size());
     }
 
 private:
@@ -49,39 +58,46 @@ DealText& dealText() {
     return text;
 }
 
+// Writes one deal with write(stream) and hands it to standard output. Memory
+// that runs out while the writer itself allocates fails the deal as well.
+template <class Write>
+void printDeal(Write write) {
+    DealText& text = dealText();
+    try {
+        write(text.stream());
+    } catch (const std::bad_alloc&) {
+        throw outputError(ENOMEM);
+    }
+    text.writeOut();
+}
+
 }  // namespace
 
 void printNone(const kestrin::Hands&) {}
 
 void printNESW(const kestrin::Hands& deal) {
-    DealText& text = dealText();
-    std::ostream& os = text.stream();
-    kestrin::writeHand(os, deal[0]) << ' ';
-    kestrin::writeHand(os, deal[1]) << ' ';
-    kestrin::writeHand(os, deal[2]) << ' ';
-    kestrin::writeHand(os, deal[3]) << '\n';
-    text.writeOut();
+    printDeal([&](std::ostream& os) {
+        kestrin::writeHand(os, deal[0]) << ' ';
+        kestrin::writeHand(os, deal[1]) << ' ';
+        kestrin::writeHand(os, deal[2]) << ' ';
+        kestrin::writeHand(os, deal[3]) << '\n';
+    });
 }
 
 void printShort(const kestrin::Hands& deal) {
-    DealText& text = dealText();
-    std::ostream& os = text.stream();
-    kestrin::writeHand(os << kShortIndent, deal[0]) << '\n';
-    kestrin::writeHand(os, deal[3]) << kShortGap;
-    kestrin::writeHand(os, deal[1]) << '\n';
-    kestrin::writeHand(os << kShortIndent, deal[2]) << '\n';
-    os << '\n';
-    text.writeOut();
+    printDeal([&](std::ostream& os) {
+        kestrin::writeHand(os << kShortIndent, deal[0]) << '\n';
+        kestrin::writeHand(os, deal[3]) << kShortGap;
+        kestrin::writeHand(os, deal[1]) << '\n';
+        kestrin::writeHand(os << kShortIndent, deal[2]) << '\n';
+        os << '\n';
+    });
 }
 
 void printFull(const kestrin::Hands& deal) {
-    DealText& text = dealText();
-    kestrin::printDiagram(text.stream(), deal) << '\n';
-    text.writeOut();
+    printDeal([&](std::ostream& os) { kestrin::printDiagram(os, deal) << '\n'; });
 }
 
 void printPBN(const kestrin::Hands& deal) {
-    DealText& text = dealText();
-    deal.writePBNDeal(text.stream(), 0, kestrin::fullPack) << '\n';
-    text.writeOut();
+    printDeal([&](std::ostream& os) { deal.writePBNDeal(os, 0, kestrin::fullPack) << '\n'; });
 }

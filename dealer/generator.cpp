@@ -3,7 +3,6 @@
 #include <libintl.h>
 
 #include <atomic>
-#include <clocale>
 #include <ctime>
 #include <exception>
 #include <future>
@@ -19,23 +18,15 @@
 #include "dealer/dealer_config.h"
 #include "dealer/fixed_cards_dealer.h"
 #include "dealer/script_sources.h"
+#include "dealer/stop_signals.h"
 #include "dealer/worker.h"
 #include "kestrin/cpu_clock.h"
+#include "kestrin/message_catalogues.h"
 #include "kestrin/program_path.h"
 
 namespace {
 
 constexpr const char* kTextDomain = "shufflon";
-
-void setUpTranslation(const std::string& programPath) {
-    std::setlocale(LC_ALL, "");
-    // Lua reads and writes numbers with '.', whatever the user's locale.
-    std::setlocale(LC_NUMERIC, "C");
-    const std::string folder = directoryOf(programPath) + "i18n";
-    bindtextdomain(kTextDomain, folder.c_str());
-    bind_textdomain_codeset(kTextDomain, "UTF-8");
-    textdomain(kTextDomain);
-}
 
 // seed = first value of a fresh random device + a per-worker term + the
 // calendar time, summed in 32 bits.
@@ -118,14 +109,10 @@ int runDeals(DealerConfig& config) {
 
 }  // namespace
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t last = path.find_last_of("\\/:");
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
 int runGenerator(int argc, const char* const* argv) {
+    installStopSignalHandlers();
     ConsoleCodePageGuard codePage;
-    setUpTranslation(kestrin::programPath(argc > 0 ? argv[0] : nullptr));
+    kestrin::setUpMessageCatalogues(kTextDomain, kestrin::programPath(argc > 0 ? argv[0] : nullptr));
     DealerConfig config;
     if (!parseCommandLine(argc, argv, config)) return 1;
     try {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dealer/worker.h"
+#include "kestrin/parser_error.h"
 #include "scripting/lua_api.h"
 
 namespace {
@@ -132,6 +133,8 @@ int Worker::luaCount(lua_State* L) {
         if (type != LUA_TNIL && type != LUA_TBOOLEAN) luaL_checknumber(L, i);
     }
     const bool counted = runCaught(L, [&] {
+        // The name is printed as text: a zero byte would go out raw.
+        kestrin::refuseZeroByte(std::string_view(name, length));
         Statistic& s = worker.stats[std::string(name, length)];
         for (int i = 2; i <= top; ++i) {
             switch (lua_type(L, i)) {

@@ -21,9 +21,22 @@ struct FileReader {
     std::FILE* file;
     std::string* text;
     bool outOfMemory;
+    int readError;        // errno of the first failed read; 0 while none failed
     std::size_t pending;  // bytes of buffer read ahead and not yet handed
     char buffer[BUFSIZ];
 };
+
+// Keeps the reason of a read that has just failed: Lua's own work between
+// here and the end of the load may change errno.
+void noteReadError(FileReader& r) {
+    if (r.readError == 0 && std::ferror(r.file)) r.readError = errno ? errno : EIO;
+}
+
+int nextChar(FileReader& r) {
+    const int c = std::getc(r.file);
+    if (c == EOF) noteReadError(r);
+    return c;
+}
 
 const char* readBlock(lua_State*, void* data, std::size_t* size) {
     FileReader& r = *static_cast<FileReader*>(data);
@@ -34,6 +47,7 @@ const char* readBlock(lua_State*, void* data, std::size_t* size) {
         // Reading on after the end would block on a FIFO.
         if (std::feof(r.file)) return nullptr;
         *size = std::fread(r.buffer, 1, sizeof r.buffer, r.file);
+        if (*size < sizeof r.buffer) noteReadError(r);
     }
     try {
         r.text->append(r.buffer, *size);
@@ -51,12 +65,12 @@ int skipByteOrderMark(FileReader& r) {
     r.pending = 0;
     int c = 0;
     do {
-        c = std::getc(r.file);
+        c = nextChar(r);
         if (c == EOF || c != static_cast<unsigned char>(*mark++)) return c;
         r.buffer[r.pending++] = static_cast<char>(c);
     } while (*mark != '\0');
     r.pending = 0;
-    return std::getc(r.file);
+    return nextChar(r);
 }
 
 // A first line starting with '#' (a Unix interpreter line) gives way to an
@@ -65,9 +79,9 @@ void readStart(FileReader& r) {
     int c = skipByteOrderMark(r);
     if (c == '#') {
         do {
-            c = std::getc(r.file);
+            c = nextChar(r);
         } while (c != EOF && c != '\n');
-        c = std::getc(r.file);
+        c = nextChar(r);
         r.buffer[r.pending++] = '\n';
     }
     if (c != EOF) r.buffer[r.pending++] = static_cast<char>(c);
@@ -104,15 +118,14 @@ int ScriptSources::loadFromFile(lua_State* L, File& file) {
     file.text.clear();
     r.text = &file.text;
     r.outOfMemory = false;
+    r.readError = 0;
     readStart(r);
     const int top = lua_gettop(L);
     const int status = lua_load(L, readBlock, &r, file.chunkName.c_str(), kTextMode);
-    const bool readFailed = std::ferror(r.file) != 0;
-    const int error = errno;
     std::fclose(r.file);
-    if (readFailed) {
+    if (r.readError != 0) {
         lua_settop(L, top);
-        return pushFileError(L, "read", file.name, error);
+        return pushFileError(L, "read", file.name, r.readError);
     }
     if (r.outOfMemory) {
         lua_settop(L, top);

@@ -1,7 +1,6 @@
 #include "dealer/statistic.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -15,14 +14,24 @@ void compensatedAdd(double& s, double& c, double y) {
 }
 
 // sumSquares - sum^2 / n, which rounding can push a hair below zero when
-// every value is equal; a negative spread would print as "-nan". With an
-// infinite sum the spread is unknown: a plain NaN, not the sign-bit NaN
-// that inf - inf gives and that prints as "-nan".
+// every value is equal; the spread of equal values is 0, not the square
+// root of a negative number. NaN (an infinite sum) passes through.
 double squaredDeviations(const Statistic& s) {
     const double n = static_cast<double>(s.count);
     const double d = s.sumSquares - s.sum * s.sum / n;
-    if (std::isnan(d)) return std::numeric_limits<double>::quiet_NaN();
     return d < 0 ? 0.0 : d;
+}
+
+// A number of the line. x86 arithmetic makes its not-a-number (0 / 0,
+// inf - inf) with the sign bit set, which the stream writes as "-nan": any
+// not-a-number is written "nan".
+struct LineNumber {
+    double value;
+};
+
+std::ostream& operator<<(std::ostream& os, LineNumber n) {
+    if (std::isnan(n.value)) return os << "nan";
+    return os << n.value;
 }
 
 }  // namespace
@@ -56,8 +65,8 @@ double Statistic::sampleDeviation() const {
 std::ostream& write(std::ostream& os, const Statistic& s) {
     if (s.count == 0) return os << "no values" << std::endl;
     const double n = static_cast<double>(s.count);
-    return os << s.sum << " / " << s.count << " = " << s.sum / n
-              << "   min: " << s.min << "  max: " << s.max
-              << "  sdev: " << s.populationDeviation() << " est. " << s.sampleDeviation()
-              << std::endl;
+    return os << LineNumber{s.sum} << " / " << s.count << " = " << LineNumber{s.sum / n}
+              << "   min: " << LineNumber{s.min} << "  max: " << LineNumber{s.max}
+              << "  sdev: " << LineNumber{s.populationDeviation()} << " est. "
+              << LineNumber{s.sampleDeviation()} << std::endl;
 }

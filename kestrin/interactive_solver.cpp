@@ -228,8 +228,7 @@ void InteractiveDDSolver::readCommands(std::istream& in, bool anyPlayer) {
     while (in >> token) {
         // Checked first: a C-string view of the token would end there, and a
         // u command ignores what follows its letter.
-        const std::size_t zero = token.find('\0');
-        if (zero != std::string::npos) throw unexpected_character(token, static_cast<int>(zero) + 1, '\0');
+        refuseZeroByte(token);
         const char* start = token.c_str();
         std::uint16_t rank = 0;
         int suit = -1;

@@ -122,4 +122,10 @@ std::string messageText(const std::string& text) {
     return out.str();
 }
 
+void refuseZeroByte(std::string_view text) {
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string_view::npos)
+        throw unexpected_character(std::string(text), static_cast<int>(zero) + 1, '\0');
+}
+
 }  // namespace kestrin

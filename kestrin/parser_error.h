@@ -8,6 +8,7 @@
 #include <exception>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace kestrin {
 
@@ -107,5 +108,9 @@ public:
 // what() there, is written as the two characters \0.
 std::ostream& writeMessageText(std::ostream& out, const std::string& text);
 std::string messageText(const std::string& text);
+
+// Throws unexpected_character at the first zero byte of text: a name or a
+// command handed on as a C string would end there.
+void refuseZeroByte(std::string_view text);
 
 }  // namespace kestrin

@@ -13,4 +13,9 @@ std::string programPath(const char* argv0) {
     return argv0 ? argv0 : "";
 }
 
+std::string directoryOf(const std::string& path) {
+    const std::size_t last = path.find_last_of("\\/:");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
 }  // namespace kestrin

@@ -10,4 +10,8 @@ namespace kestrin {
 // for null) when that link cannot be read.
 std::string programPath(const char* argv0);
 
+// The folder part of path, up to and including its last '\', '/' or ':';
+// empty when there is none.
+std::string directoryOf(const std::string& path);
+
 }  // namespace kestrin

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "kestrin/parser_error.h"
 #include "scripting/card_set_library.h"
 #include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
@@ -26,7 +27,9 @@ std::string errorValueText(lua_State* L) {
     case LUA_TSTRING: {
         size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);
-        return std::string(text, length);
+        // Whole, as the other messages show text: a zero byte would end
+        // what() there.
+        return kestrin::messageText(std::string(text, length));
     }
     case LUA_TNUMBER: {
         char text[numberTextSize];

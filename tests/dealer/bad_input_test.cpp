@@ -163,6 +163,14 @@ TEST(BadInput, ZeroBytesInsideStrings) {
         scriptCase("handzero", "conf = {N = 'AK\\0.QJ.T9.8765'}", "Error in \"AK\\0\" at position 3: " + zero),
         scriptCase("newzero", "function filter() return C.new('AKQ\\0J...') end",
                    "Error in \"AKQ\\0J\" at position 4: " + zero),
+        scriptCase("countzero", "function stats() count('a\\0b', 1) end", "Error in \"a\\0b\" at position 2: " + zero),
+        scriptCase("countlaterzero", "function stats() count('hcp', 1) count('\\0', 2) end",
+                   "Error in \"\\0\" at position 1: " + zero),
+        // A script's own message is shown whole, wherever it raises it.
+        scriptCase("errorzero", "function filter() error('boom\\0hidden', 0) end", "boom\\0hidden"),
+        scriptCase("statszero", "function stats() error('\\0\\0end', 0) end", "\\0\\0end"),
+        scriptCase("loadzero", "error('at load\\0hidden', 0)", "\nat load\\0hidden"),
+        scriptCase("confzero", "conf = function() error('conf\\0hidden', 0) end", "conf\\0hidden"),
     };
     for (const Case& c : cases) expectCleanFailure(c, c.args.back());
 }

@@ -4,12 +4,14 @@
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "dealer/deal_print_queue.h"
 #include "dealer/deal_printers.h"
 #include "dealer/dealer_config.h"
+#include "dealer/failing_allocation.h"
 #include "kestrin/hand_notation.h"
 
 namespace {
@@ -93,6 +95,38 @@ TEST(DealPrinters, WriteEachFormatByteForByte) {
         CapturedOutput out;
         c.printer(*c.deal);
         EXPECT_EQ(out.text(), c.text) << c.format;
+    }
+}
+
+TEST(DealPrinters, ADealThatCannotBeWrittenFailsAndTheNextOneIsWhole) {
+    const std::pair<const char*, DealPrinter> printers[] = {
+        {"NESW", printNESW}, {"short", printShort}, {"full", printFull}, {"PBN", printPBN}};
+    for (const auto& [format, printer] : printers) {
+        std::string whole;
+        {
+            CapturedOutput out;
+            printer(kExample);
+            whole = out.text();
+        }
+        CapturedOutput out;
+        // A fresh thread has a fresh deal buffer, whose first growth fails.
+        std::thread([&, printer = printer, format = format] {
+            dealer_testing::failNextAllocation();
+            try {
+                printer(kExample);
+                ADD_FAILURE() << format << ": no error";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Error while writing to standard output: Cannot allocate memory") << format;
+            }
+            printer(kVoids);
+            printer(kExample);
+        }).join();
+        const std::string voids = [&] {
+            CapturedOutput again;
+            printer(kVoids);
+            return again.text();
+        }();
+        EXPECT_EQ(out.text(), voids + whole) << format << ": nothing of the failed deal, the next ones whole";
     }
 }
 

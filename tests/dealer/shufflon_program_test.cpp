@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "kestrin/hand_notation.h"
 #include "dealer/shufflon_run.h"
+#include "hand_text.h"
+#include "kestrin/hand_notation.h"
 
 namespace {
 
@@ -296,13 +297,6 @@ TEST(ShufflonProgram, SpeaksPolishThroughPathAndLink) {
     std::remove(link.c_str());
 }
 
-// High-card points of a hand in dot notation.
-int highCardPoints(const std::string& hand) {
-    int points = 0;
-    for (char c : hand) points += c == 'A' ? 4 : c == 'K' ? 3 : c == 'Q' ? 2 : c == 'J' ? 1 : 0;
-    return points;
-}
-
 TEST(ShufflonProgram, EveryWorkerRunsTheScriptThatWasGiven) {
     const std::string filter = "function filter() return N:hcp() >= 20 end\n";
     const std::string file = dealer_testing::quoted(script("strong", filter));
@@ -332,7 +326,7 @@ TEST(ShufflonProgram, EveryWorkerRunsTheScriptThatWasGiven) {
             continue;
         }
         for (size_t i = 0; i < 12; ++i)
-            EXPECT_GE(highCardPoints(lines[i].substr(0, lines[i].find(' '))), 20) << c.name << ": " << lines[i];
+            EXPECT_GE(testing_support::highCardPoints(lines[i].substr(0, lines[i].find(' '))), 20) << c.name << ": " << lines[i];
         summaryDeals(r.out, 4);
     }
 }

@@ -40,6 +40,29 @@ TEST(Statistic, WritesTheLine) {
     }
 }
 
+TEST(Statistic, NotANumberIsWrittenAsNan) {
+    // x86 arithmetic gives its not-a-number with the sign bit set, which a
+    // stream writes as "-nan".
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> values;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{inf, -inf}, "nan / 2 = nan   min: -inf  max: inf  sdev: nan est. nan\n"},
+        {{5}, "5 / 1 = 5   min: 5  max: 5  sdev: 0 est. nan\n"},
+        {{-0.25}, "-0.25 / 1 = -0.25   min: -0.25  max: -0.25  sdev: 0 est. nan\n"},
+        {{-nan}, "nan / 1 = nan   min: inf  max: -inf  sdev: nan est. nan\n"},
+        {{1, inf - inf, 3}, "nan / 3 = nan   min: 1  max: 3  sdev: nan est. nan\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream name;
+        for (double v : c.values) name << v << ' ';
+        EXPECT_EQ(lineOf(c.values), c.line) << "values: " << name.str();
+    }
+}
+
 TEST(Statistic, OneValueHasNoSpread) {
     Statistic s;
     s.add(5);

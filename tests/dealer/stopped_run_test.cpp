@@ -1,20 +1,30 @@
-// A run stopped from outside, by a signal while it prints: standard output
-// holds whole deals only.
+// A run stopped from outside, by a signal while it prints: standard output,
+// a pipe or a terminal that reads slowly, holds whole deals only, and the
+// program still ends by the signal.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dealer/shufflon_run.h"
+#include "kestrin/card.h"
+#include "kestrin/hand_notation.h"
 
 extern char** environ;
 
@@ -27,14 +37,22 @@ using dealer_testing::linesOf;
 constexpr std::size_t kReadFirst = 100000;
 constexpr int kSecondsToDie = 20;
 
+// A terminal emulator busy scrolling: it takes kTerminalBlock bytes every
+// kTerminalPause, for kSlowReading before the signal.
+constexpr std::size_t kTerminalBlock = 512;
+constexpr auto kTerminalPause = std::chrono::milliseconds(20);
+constexpr auto kSlowReading = std::chrono::milliseconds(500);
+
 struct StoppedRun {
     std::string out;
     int status = 0;  // as waitpid gives it
 };
 
-// Starts shufflon with args and its standard output into a pipe, reads a
-// little, lets it block on the full pipe, sends sig, then reads the rest.
-StoppedRun runUntilSignal(const std::vector<std::string>& args, int sig) {
+// Starts shufflon with args, its standard output on out, standard input and
+// error on /dev/null, and untranslated texts; closes parentEnd in the child.
+// The signals in ignored start ignored, as nohup leaves SIGHUP.
+pid_t startShufflon(const std::vector<std::string>& args, int out, int parentEnd,
+                    const std::vector<int>& ignored = {}) {
     const std::string program = dealer_testing::programPath();
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
@@ -48,56 +66,164 @@ StoppedRun runUntilSignal(const std::vector<std::string>& args, int sig) {
     for (std::string& s : settings) envp.push_back(&s[0]);
     envp.push_back(nullptr);
 
-    int fds[2];
-    if (pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
     const pid_t pid = fork();
     if (pid == 0) {
         // Whatever the test runner ignores or blocks, the program must not.
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+        for (int s : ignored) signal(s, SIG_IGN);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
+        dup2(out, STDOUT_FILENO);
+        close(out);
+        close(parentEnd);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
         dup2(null, STDERR_FILENO);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    close(fds[1]);
-    StoppedRun run;
+    return pid;
+}
+
+// Reads at most `most` bytes that arrive within waitMs; false at the end of
+// the output (end of file, or EIO once a terminal's last writer is gone).
+bool readSome(int fd, std::string& out, std::size_t most, int waitMs) {
     char buffer[4096];
-    while (run.out.size() < kReadFirst) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        run.out.append(buffer, static_cast<std::size_t>(n));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(pid, sig);
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return (p.revents & (POLLHUP | POLLERR)) == 0;
+    const ssize_t n = read(fd, buffer, std::min(most, sizeof buffer));
+    if (n <= 0) return false;
+    out.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+// Reads on at full speed until the program has gone, then reaps it unless
+// that was done.
+void readToTheEnd(int fd, pid_t pid, StoppedRun& run, bool reaped = false) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            run.out.append(buffer, static_cast<std::size_t>(n));
-        }
+    while (readSome(fd, run.out, SIZE_MAX, 100)) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "still running " << kSecondsToDie << " s after signal " << sig;
+            ADD_FAILURE() << "still running " << kSecondsToDie << " s after the signal";
             kill(pid, SIGKILL);
             break;
         }
     }
-    close(fds[0]);
-    waitpid(pid, &run.status, 0);
+    close(fd);
+    if (!reaped) waitpid(pid, &run.status, 0);
+}
+
+// Starts shufflon with args and its standard output into a pipe, reads a
+// little, lets it block on the full pipe, sends sig, then reads the rest.
+StoppedRun runUntilSignal(const std::vector<std::string>& args, int sig) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t pid = startShufflon(args, fds[1], fds[0]);
+    close(fds[1]);
+    StoppedRun run;
+    while (run.out.size() < kReadFirst)
+        if (!readSome(fds[0], run.out, SIZE_MAX, 1000)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, sig);
+    readToTheEnd(fds[0], pid, run);
     return run;
 }
 
+// A pseudo-terminal: the master end for the test, the slave end's name.
+struct Terminal {
+    int master = -1;
+    std::string slaveName;
+};
+
+Terminal openTerminal() {
+    Terminal t;
+    t.master = posix_openpt(O_RDWR | O_NOCTTY);
+    char name[256];
+    if (t.master < 0 || grantpt(t.master) != 0 || unlockpt(t.master) != 0 ||
+        ptsname_r(t.master, name, sizeof name) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        if (t.master >= 0) close(t.master);
+        t.master = -1;
+        return t;
+    }
+    t.slaveName = name;
+    return t;
+}
+
+// Starts shufflon with args and its standard output on a terminal that
+// reads slowly, sends sig, then reads the rest at full speed.
+StoppedRun runOnSlowTerminal(const std::vector<std::string>& args, int sig) {
+    const Terminal terminal = openTerminal();
+    if (terminal.master < 0) return {};
+    const int slave = open(terminal.slaveName.c_str(), O_RDWR | O_NOCTTY);
+    const pid_t pid = startShufflon(args, slave, terminal.master);
+    close(slave);
+    StoppedRun run;
+    const auto end = std::chrono::steady_clock::now() + kSlowReading;
+    while (std::chrono::steady_clock::now() < end) {
+        readSome(terminal.master, run.out, kTerminalBlock, 0);
+        std::this_thread::sleep_for(kTerminalPause);
+    }
+    kill(pid, sig);
+    readToTheEnd(terminal.master, pid, run);
+    return run;
+}
+
+// Whether the process has ended within span; its status is then in status.
+bool endsWithin(pid_t pid, std::chrono::milliseconds span, int& status) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    do {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(kTerminalPause);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+// Whether a thread of the process waits inside write(1, ...) (the kernel's
+// /proc/<pid>/task/<tid>/syscall names the call a waiting thread is in).
+bool waitsInAWriteToStandardOutput(pid_t pid) {
+    constexpr const char* kWriteToStandardOutput = "1 0x1 ";  // write's number, then fd 1
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return false;
+    bool waits = false;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string call;
+        std::getline(std::ifstream(tasks + "/" + entry->d_name + "/syscall"), call);
+        if (call.rfind(kWriteToStandardOutput, 0) == 0) waits = true;
+    }
+    closedir(dir);
+    return waits;
+}
+
+// Standard output as written: a terminal ends each line with "\r\n".
+std::string withoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// One NESW line: four hands of 13 cards that together hold the pack. Empty
+// when whole, else what is wrong.
+std::string neswFault(const std::string& line) {
+    std::istringstream words(line);
+    kestrin::CardSet pack = 0;
+    int hands = 0;
+    for (std::string hand; words >> hand; ++hands) {
+        kestrin::CardSet cards = 0;
+        try {
+            kestrin::parseCardSet(cards, hand, pack, true, false);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        if (kestrin::cardCount(cards) != kestrin::handSize) return "a hand of " + std::to_string(kestrin::cardCount(cards));
+        pack |= cards;
+    }
+    return hands == kestrin::playerCount ? "" : std::to_string(hands) + " hands";
+}
 // One diagram of the full layout: four lines of North, four of West and East
 // (West's cell 18 columns wide), four of South, an empty line; every card of
 // the pack once. Empty when whole, else what is wrong.
@@ -148,6 +274,111 @@ TEST(StoppedRun, ASignalLeavesOnlyWholeDiagrams) {
             }
         }
     }
+}
+
+TEST(StoppedRun, ASignalLeavesOnlyWholeDealsOnASlowTerminal) {
+    struct Case {
+        const char* format;
+        int sig;
+    };
+    const Case cases[] = {{"NESW", SIGINT}, {"NESW", SIGTERM}, {"NESW", SIGHUP}, {"full", SIGINT}};
+    for (const Case& c : cases) {
+        const StoppedRun run = runOnSlowTerminal({"-j", "2", "-n", "2000000000", "-f", c.format}, c.sig);
+        const std::string name = std::string(c.format) + ", " + strsignal(c.sig);
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.sig) << name << ": status " << run.status;
+        const std::string out = withoutCarriageReturns(run.out);
+        ASSERT_FALSE(out.empty()) << name;
+        EXPECT_EQ(out.back(), '\n') << name << ": ends inside a deal";
+        const std::vector<std::string> lines = linesOf(out);
+        const std::size_t linesPerDeal = c.format == std::string("full") ? 13 : 1;
+        for (std::size_t first = 0; first < lines.size(); first += linesPerDeal) {
+            const std::string fault = linesPerDeal == 1 ? neswFault(lines[first]) : diagramFault(lines, first);
+            if (!fault.empty()) {
+                ADD_FAILURE() << name << ", deal at line " << first + 1 << " of " << lines.size() << ": " << fault;
+                break;
+            }
+        }
+    }
+}
+
+TEST(StoppedRun, ASecondSignalEndsARunStuckOnAStalledTerminal) {
+    // The terminal takes nothing: a deal the program is writing stays
+    // unfinished, so the first signal must wait and the second end the run.
+    constexpr auto kSettle = std::chrono::milliseconds(300);
+    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
+    const Terminal terminal = openTerminal();
+    ASSERT_GE(terminal.master, 0);
+    const int slave = open(terminal.slaveName.c_str(), O_RDWR | O_NOCTTY);
+    const pid_t pid = startShufflon({"-j", "2", "-n", "2000000000", "-f", "full"}, slave, terminal.master);
+    close(slave);
+    StoppedRun run;
+    // The buffers between program and terminal fill up, and a thread of the
+    // program waits in a write. The kernel may still make room for a moment
+    // after a write first waits: the wait must have lasted kSettle.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    auto waitingSince = std::chrono::steady_clock::now();
+    bool stuck = false;
+    while (!stuck && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kTerminalPause);
+        const auto now = std::chrono::steady_clock::now();
+        if (!waitsInAWriteToStandardOutput(pid))
+            waitingSince = now;
+        else
+            stuck = now - waitingSince >= kSettle;
+    }
+    if (!stuck) {
+        ADD_FAILURE() << "no thread waits in a write for " << kSettle.count() << " ms";
+        kill(pid, SIGKILL);
+        readToTheEnd(terminal.master, pid, run);
+        return;
+    }
+    kill(pid, SIGINT);
+    if (endsWithin(pid, kSettle, run.status)) {
+        ADD_FAILURE() << "the first signal ended the run inside a deal the terminal never took; status "
+                      << run.status;
+        close(terminal.master);
+        return;
+    }
+    kill(pid, SIGINT);
+    const bool ended = endsWithin(pid, std::chrono::seconds(kSecondsToDie), run.status);
+    EXPECT_TRUE(ended) << "still running " << kSecondsToDie << " s after the second signal";
+    if (!ended) kill(pid, SIGKILL);
+    readToTheEnd(terminal.master, pid, run, ended);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << "status " << run.status;
+}
+
+TEST(StoppedRun, ASignalEndsARunThatIsNotPrinting) {
+    // A filter that accepts nothing: no write is under way to wait for.
+    const std::string never = dealer_testing::script("never", "function filter() return false end");
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = startShufflon({"-j", "2", "-f", "NESW", never}, fds[1], fds[0]);
+        close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, sig);
+        StoppedRun run;
+        readToTheEnd(fds[0], pid, run);
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == sig) << strsignal(sig) << ": status " << run.status;
+        EXPECT_EQ(run.out, "") << strsignal(sig);
+    }
+}
+
+TEST(StoppedRun, ASignalIgnoredAtTheStartStaysIgnored) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = startShufflon({"-j", "2", "-n", "2000000000", "-f", "NESW"}, fds[1], fds[0], {SIGHUP});
+    close(fds[1]);
+    StoppedRun run;
+    while (run.out.size() < kReadFirst)
+        if (!readSome(fds[0], run.out, SIZE_MAX, 1000)) break;
+    kill(pid, SIGHUP);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) readSome(fds[0], run.out, SIZE_MAX, 100);
+    // Still running: the next signal is the one that ends it.
+    kill(pid, SIGTERM);
+    readToTheEnd(fds[0], pid, run);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << "status " << run.status;
 }
 
 }  // namespace

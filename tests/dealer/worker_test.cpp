@@ -8,9 +8,10 @@
 #include <stdexcept>
 
 #include "dealer/deal_printers.h"
+#include "dealer/scratch_files.h"
+#include "hand_text.h"
 #include "kestrin/hand_notation.h"
 #include "test_scale.h"
-#include "dealer/scratch_files.h"
 
 namespace {
 
@@ -203,9 +204,7 @@ TEST(Worker, WorkersShareOneReadingOfTheScripts) {
     ASSERT_EQ(first.printed.size(), 3u);
     for (const kestrin::Hands& deal : first.printed) {
         const std::string north = kestrin::cardSetText(deal[0], false);
-        int points = 0;
-        for (char c : north) points += c == 'A' ? 4 : c == 'K' ? 3 : c == 'Q' ? 2 : c == 'J' ? 1 : 0;
-        EXPECT_GE(points, 20) << north;
+        EXPECT_GE(testing_support::highCardPoints(north), 20) << north;
     }
 }
 

@@ -28,20 +28,6 @@
 
 namespace {
 
-TEST(Translations, CatalogueFolderBesideTheProgram) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"C:\\apps\\prog.exe", "C:\\apps\\i18n"},
-        {"prog.exe", "i18n"},
-        {"C:prog.exe", "C:i18n"},
-        {"/usr/bin/trickscope", "/usr/bin/i18n"},
-        {"build/bin/trickscope", "build/bin/i18n"},
-        {"", "i18n"},
-        {nullptr, "i18n"},
-    };
-    for (const auto& [path, folder] : cases)
-        EXPECT_EQ(catalogueFolder(path), folder) << (path ? path : "(null)");
-}
-
 // Restores the environment, the locale and FLTK's button labels.
 class TranslationsTest : public testing::Test {
 protected:
@@ -94,6 +80,13 @@ TEST_F(TranslationsTest, WithoutCatalogueTextsStayAsWritten) {
     EXPECT_STREQ(fl_cancel, "&Cancel");
     EXPECT_STREQ(fl_close, "&Close");
     EXPECT_STREQ(dgettext(panekitDomain, "Cu&t"), "Cu&t");
+}
+
+TEST_F(TranslationsTest, NoProgramPathReadsTheFolderBesideTheWorkingFolder) {
+    initTranslations("trickscope", nullptr);
+    EXPECT_STREQ(bindtextdomain("trickscope", nullptr), "i18n");
+    EXPECT_STREQ(bindtextdomain(panekitDomain, nullptr), "i18n");
+    EXPECT_STREQ(fl_ok, "&OK");
 }
 
 TEST(HomeDirectory, PrefersHomeOverUserProfile) {

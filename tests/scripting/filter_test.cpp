@@ -154,6 +154,7 @@ TEST_F(Filter, RuntimeErrorsLeaveTheStateUsable) {
         {"error(42)", "42"},
         {"error(0.1)", "0.1"},
         {"error(true)", "(error object is a boolean value)"},
+        {"error('shown\\0whole', 0)", "shown\\0whole"},
         {"local function f() return f() + 1 end return f()", "stack overflow"},
         {"local function f() return N:shape(f) end return f()", "C stack overflow"},
         {"return ('x'):rep(3) + 1", "]:1: attempt to perform arithmetic on a string value"},
