@@ -8,11 +8,13 @@
 
 namespace {
 
-// The events by which the user, or a check that answers him, moves the
-// focus. A window that gets the focus gives it to its first widget, which
-// brings nothing into view: the content stays where the user left it.
+// The events by which the user, or a check run by a button, moves the
+// focus. Not a press: a button takes the focus when pressed, and moved then
+// it would no longer be under the pointer when released. Nor a window that
+// gets the focus and gives it to its first widget: the content stays where
+// the user left it.
 bool movesFocusOnPurpose(int event) {
-    return event == FL_KEYBOARD || event == FL_SHORTCUT || event == FL_PUSH || event == FL_RELEASE;
+    return event == FL_KEYBOARD || event == FL_SHORTCUT || event == FL_RELEASE;
 }
 
 // FLTK tells no group that the focus moved inside it (the group that moves
