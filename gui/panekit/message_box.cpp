@@ -104,7 +104,7 @@ std::string shownText(const std::string& text) {
     WrappedText wrapped = wrapText(asDrawn(text), widestText, static_cast<std::size_t>(lines), textWidth);
     if (wrapped.cut) wrapped.lines.back() = cutMark;
     std::string shown;
-    for (const std::string& line : wrapped.lines) shown += (shown.empty() ? "" : "\n") + line;
+    for (std::size_t i = 0; i < wrapped.lines.size(); ++i) shown += (i ? "\n" : "") + wrapped.lines[i];
     return shown;
 }
 

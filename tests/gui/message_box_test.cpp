@@ -157,14 +157,14 @@ TEST(MessageBox, AnyTextFitsAndLosesNothingThatFits) {
     EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026") << "the mark of a cut text";
 }
 
-// Control characters show as FLTK draws them, a zero byte included, and the
-// box still fits.
+// Control characters show as FLTK draws them, a zero byte included; an
+// empty first line stays.
 TEST(MessageBox, ControlCharactersShowAsFltkDrawsThem) {
     REQUIRE_DISPLAY();
     BoxWatch watch;
-    alertText(std::string("a\tb\0c\x7f", 6));
+    alertText(std::string("\na\tb\0c\x7f", 7));
     ASSERT_EQ(watch.seen.size(), 1u);
-    EXPECT_EQ(watch.texts()[0], "a       b^@c^?");
+    EXPECT_EQ(watch.texts()[0], "\na       b^@c^?");
 }
 
 // Enter presses the default button, Escape the other answer; the buttons
