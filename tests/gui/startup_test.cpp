@@ -723,7 +723,7 @@ TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
     const std::vector<int> tiled = size(window);
     ASSERT_LT(tiled[0], W) << "i3 fits the window into the small screen";
     ASSERT_LT(tiled[1], H);
-    EXPECT_LT(idleShare(2s), idleCpuLimit) << "an idle window";
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "an idle window";
     EXPECT_EQ(size(window), tiled) << "the manager's size holds";
 
     // West leads his top spade, at the top left.
@@ -754,7 +754,7 @@ TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
     std::this_thread::sleep_for(500ms);
     const std::vector<int> dialogSize = size(dialog);
     ASSERT_LT(dialogSize[1], 414) << "the dialog shares the screen";
-    EXPECT_LT(idleShare(2s), idleCpuLimit) << "idle with the dialog open";
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "idle with the dialog open";
     EXPECT_EQ(size(dialog), dialogSize) << "the manager's size holds";
     const std::vector<int> dialogShown = shownPart(dialogSize, {790, 414});
     scroll(dialog, 100, 10, true);  // over the labels, clear of the editor and the help
@@ -781,7 +781,7 @@ TEST_F(Program, StackingManagerKeepsTheMinimumSizes) {
     const WindowSize minimum = mainWindowMinimumSize();
     const std::vector<int> smallest{minimum.w, minimum.h};
     EXPECT_EQ(resizeTo(window, 600, 400, smallest), smallest) << "openbox keeps to the hint";
-    EXPECT_LT(idleShare(2s), idleCpuLimit) << "an idle window";
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "an idle window";
 
     click(window, 150 * minimum.w / mainWindowWidth, 50 * minimum.h / mainWindowHeight);
     const std::string dialog = findWindow("Problem details:");
