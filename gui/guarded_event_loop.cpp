@@ -2,18 +2,25 @@
 
 #include <FL/Fl.H>
 
+#include <deque>
 #include <exception>
+#include <string>
 
+#include "gui/panekit/exception_text.h"
 #include "gui/panekit/message_boxes.h"
 
 int runGuardedEventLoop() {
+    // The alerts are shown outside the handlers: their boxes run the event
+    // loop, where further callbacks may throw too. Those wait their turn.
+    std::deque<std::string> errors;
     for (;;) {
         try {
-            return Fl::run();
-        } catch (const std::exception& error) {
-            alertText(error.what());
+            if (errors.empty()) return Fl::run();
+            const std::string text = std::move(errors.front());
+            errors.pop_front();
+            alertText(text);
         } catch (...) {
-            alertText("unexpected error");
+            errors.push_back(exceptionText(std::current_exception()));
         }
     }
 }

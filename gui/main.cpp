@@ -11,6 +11,7 @@
 #include "gui/cards_widget_panel.h"
 #include "gui/guarded_event_loop.h"
 #include "gui/main_window.h"
+#include "gui/minimum_size_scroll.h"
 #include "gui/panekit/translations.h"
 #include "gui/problem_dialog.h"
 #include "gui/single_dummy_problem_model.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     registerSuitSymbolsSafeFont();
 
     Fl_Window window(mainWindowWidth, mainWindowHeight, mainWindowTitle);
+    // Every widget below goes into the scroll's content.
+    MinimumSizeScroll content(window, mainWindowMinimumSize());
 
     SingleDummyProblem* problem = newDefaultProblem();
     auto factory = std::make_shared<CardsDealer::SimpleFactory<SimpleW1Dealer>>();
@@ -80,9 +83,9 @@ int main(int argc, char** argv) {
     TextWidgetWithModel summary((2 * W) / 3, 0, W / 3, H / 6, &model);
     styleSummary(summary);
 
+    content.endContent();
     window.end();
     window.resizable(&window);
-    keepMinimumSize(window, mainWindowMinimumSize());
     window.show();
     return runGuardedEventLoop();
 }

@@ -3,7 +3,7 @@
 // with, and the callbacks of its buttons (each gets the model as data).
 #include <FL/Fl_Widget.H>
 
-#include "gui/window_minimum_size.h"
+#include "gui/minimum_size_scroll.h"
 
 class SingleDummyProblem;
 

@@ -12,7 +12,6 @@
 #include "gui/panekit/edit_menus.h"
 #include "gui/solver_choices.h"
 #include "gui/strain_markup.h"
-#include "gui/window_minimum_size.h"
 #include "kestrin/hand_notation.h"
 
 namespace {
@@ -60,6 +59,7 @@ int ProblemDealDialog::lastSolverChoice = 0;
 
 ProblemDealDialog::ProblemDealDialog()
     : Fl_Window(windowWidth, windowHeight, gettext("Problem details:")),
+      frame(*this, {windowWidth, windowHeight}),
       leftPane(0, 0, paneWidth, windowHeight),
       dummyInput(fieldX, rowY(0), fieldWidth, rowHeight, gettext("Dummy cards@CF00;*@n;:")),
       leftOpponentInput(fieldX, rowY(1), fieldWidth, rowHeight,
@@ -81,16 +81,14 @@ ProblemDealDialog::ProblemDealDialog()
       helpView(paneWidth, 0, windowWidth - paneWidth, windowHeight),
       okCancel(5, 387, 420, rowHeight),
       problem(kestrin::emptySet, kestrin::emptySet, kestrin::emptySet) {
-    // Every member joined leftPane; the help view belongs to the window.
+    // Every member joined leftPane; the help view stands beside it.
     leftPane.remove(helpView);
     leftPane.resizable(constraintsEditor);
     leftPane.end();
-    add(helpView);
+    frame.content().add(helpView);
+    frame.endContent();
     end();
-    resizable(this);
-    // Every part scales with the window: below its designed size the labels
-    // no longer fit left of their fields and the editor loses its lines.
-    keepMinimumSize(*this, {windowWidth, windowHeight});
+    resizable(this);  // every part scales with the window
 
     for (Fl_Widget* labelled : std::initializer_list<Fl_Widget*>{
              &dummyInput, &leftOpponentInput, &rightOpponentInput, &declarerInput, &unknownInput,

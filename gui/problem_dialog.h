@@ -18,6 +18,7 @@
 
 #include "analysis/cards_dealer.h"
 #include "analysis/single_dummy_problem.h"
+#include "gui/minimum_size_scroll.h"
 #include "gui/panekit/ok_cancel_group.h"
 #include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
@@ -66,6 +67,9 @@ public:
     // Bytes the constraint test's Lua state may hold.
     std::size_t constraintTestMemoryBytes = constraintMemoryBytes;
 
+    // Holds leftPane and helpView; below the designed size the labels no
+    // longer fit left of their fields and the editor loses its lines.
+    MinimumSizeScroll frame;
     Fl_Group leftPane;
     Fl_Input dummyInput;
     Fl_Input leftOpponentInput;

@@ -8,6 +8,8 @@ packages=(
   liblua5.2-dev libfltk1.3-dev libx11-dev libboost-dev libtclap-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev libdds-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
+  # The GUI tests run the program under a tiling and a stacking window manager.
+  i3-wm openbox
 )
 
 missing=()

@@ -5,18 +5,18 @@
 #include <FL/fl_ask.H>
 
 #include <cstdarg>
-#include <type_traits>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
-#include "gui/label_markup.h"
+#include "gui/panekit/message_box.h"
 
 namespace {
 
-void defaultAlert(const std::string& text) { fl_alert("%s", escapeAt(text).c_str()); }
+void defaultAlert(const std::string& text) { runMessageBox(MessageKind::alert, text, fl_close); }
 
 bool defaultQuestion(const std::string& text) {
-    return fl_choice("%s", fl_no, fl_yes, nullptr, escapeAt(text).c_str()) == 1;
+    return runMessageBox(MessageKind::question, text, fl_yes, fl_no);
 }
 
 AlertHandler& alertHandler() {
@@ -27,6 +27,16 @@ AlertHandler& alertHandler() {
 QuestionHandler& questionHandler() {
     static QuestionHandler handler = defaultQuestion;
     return handler;
+}
+
+// What callbacks let out while boxes were open, each in an alert of its
+// own once the last box has closed; alerts that more errors interrupt are
+// followed by those in turn.
+void showErrorsFromBoxes() {
+    if (messageBoxOpen()) return;
+    for (std::vector<std::string> errors = takeErrorsFromBoxes(); !errors.empty();
+         errors = takeErrorsFromBoxes())
+        for (const std::string& error : errors) alertHandler()(error);
 }
 
 // The focus is lost when a message box closes; give it back.
@@ -74,9 +84,16 @@ void alertf(const char* format, ...) {
 }
 
 void alertText(const std::string& text) {
-    keepingFocus([&] { alertHandler()(text); });
+    keepingFocus([&] {
+        alertHandler()(text);
+        showErrorsFromBoxes();
+    });
 }
 
 bool askYesNo(const std::string& text) {
-    return keepingFocus([&] { return questionHandler()(text); });
+    return keepingFocus([&] {
+        const bool yes = questionHandler()(text);
+        showErrorsFromBoxes();
+        return yes;
+    });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Alert and question boxes behind replaceable handlers, so tests can answer
-// them. Handlers get the text as it should read; the default ones double
-// every "@" before FLTK sees it (FLTK cuts a message at a single "@").
+// them. Handlers get the text as it should read; the default ones show the
+// boxes of message_box.h. Exceptions that callbacks let out while those are
+// open are shown in alerts of their own once they have closed.
 #include <functional>
 #include <string>
 

@@ -81,8 +81,10 @@ TEST_F(DialogTest, ChoiceListsAndInitialSelections) {
 TEST_F(DialogTest, LayoutKeepsTheHelpViewBesideTheFields) {
     EXPECT_EQ(dialog->w(), 790);
     EXPECT_EQ(dialog->h(), 414);
-    EXPECT_EQ(dialog->helpView.parent(), dialog.get());
-    EXPECT_EQ(dialog->leftPane.parent(), dialog.get());
+    // Side by side in the content that scrolls when the window is smaller.
+    EXPECT_EQ(dialog->helpView.parent(), &dialog->frame.content());
+    EXPECT_EQ(dialog->leftPane.parent(), &dialog->frame.content());
+    EXPECT_EQ(dialog->frame.parent(), dialog.get());
     EXPECT_EQ(dialog->okCancel.parent(), &dialog->leftPane);
     EXPECT_EQ(dialog->constraintsEditor.parent(), &dialog->leftPane);
     EXPECT_EQ(dialog->helpView.x(), 430);

@@ -4,6 +4,9 @@
 // with status 0 when its window is closed.
 #include <gtest/gtest.h>
 
+#include <FL/Fl.H>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +17,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -164,11 +169,16 @@ protected:
             kill(program, SIGKILL);
             waitpid(program, nullptr, 0);
         }
+        if (manager > 0) {
+            kill(manager, SIGTERM);
+            waitpid(manager, nullptr, 0);
+        }
         if (server > 0) {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
         }
         std::remove(shotPath.c_str());
+        std::remove(managerConfig.c_str());
     }
 
     // Its own server: no other test's windows or pointer moves get in the way.
@@ -182,7 +192,7 @@ protected:
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                    "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -192,6 +202,96 @@ protected:
         while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (!number.empty()) display = ":" + number;
+    }
+
+    // "i3" (tiling) or "openbox" (stacking), with a configuration of the
+    // test's own; true once the manager has taken the screen.
+    bool startManager(const std::string& name) {
+        managerConfig = shotPath + "." + name;
+        {
+            std::ofstream config(managerConfig);
+            if (name == "i3")
+                // Windows stacked top to bottom, the dialog tiled as well:
+                // the manager alone sets every size. No bar is started.
+                config << "# i3 config file (v4)\n"
+                          "font pango:DejaVu Sans 8\n"
+                          "default_orientation vertical\n"
+                          "focus_follows_mouse no\n"
+                          "for_window [title=\"^Problem details\"] floating disable\n";
+            else
+                config << "<?xml version=\"1.0\"?>\n"
+                          "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"></openbox_config>\n";
+        }
+        manager = fork();
+        if (manager == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            if (name == "i3")
+                execlp("i3", "i3", "-c", managerConfig.c_str(), static_cast<char*>(nullptr));
+            else
+                execlp(name.c_str(), name.c_str(), "--config-file", managerConfig.c_str(),
+                       static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (managerRunning()) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // A manager that follows the window manager conventions names itself on
+    // the root window.
+    bool managerRunning() const {
+        Display* d = XOpenDisplay(display.c_str());
+        if (!d) return false;
+        bool found = false;
+        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &items, &after, &data) == Success) {
+            found = items == 1;
+            if (data) XFree(data);
+        }
+        XCloseDisplay(d);
+        return found;
+    }
+
+    // CPU time, user and system, that the program has used so far.
+    double cpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(program) + "/stat");
+        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t name = stat.rfind(')');  // the name may hold spaces
+        if (name == std::string::npos) return 0;
+        std::istringstream fields(stat.substr(name + 1));
+        std::vector<std::string> f;
+        for (std::string field; fields >> field;) f.push_back(field);
+        // After the name: the state is field 3, utime field 14, stime field 15.
+        if (f.size() < 13) return 0;
+        return (std::stod(f[11]) + std::stod(f[12])) / double(sysconf(_SC_CLK_TCK));
+    }
+
+    // The share of a core that the program uses while nobody touches it.
+    double idleShare(std::chrono::milliseconds span) const {
+        const double before = cpuSeconds();
+        std::this_thread::sleep_for(span);
+        return (cpuSeconds() - before) / (span.count() / 1000.0);
+    }
+
+    // Turns the mouse wheel over a point of the window, down and right to
+    // the content's far corner, or back up and left to its start.
+    void scroll(const std::string& window, int px, int py, bool toEnd) {
+        const std::string down = toEnd ? " 5" : " 4", right = toEnd ? " 7" : " 6";
+        x("xdotool mousemove --window " + window + " " + std::to_string(px) + " " +
+          std::to_string(py) + " click --repeat 40 --delay 5" + down + " click --repeat 40 --delay 5" +
+          right);
+        std::this_thread::sleep_for(300ms);
     }
 
     // language: "" for the texts as written, "pl" for the Polish catalogue;
@@ -288,9 +388,33 @@ protected:
         return now;
     }
 
-    std::string binary, shotPath, display;
-    pid_t server = -1, program = -1;
+    std::string binary, shotPath, display, managerConfig;
+    std::string screen = "1280x1024x24";
+    pid_t server = -1, program = -1, manager = -1;
 };
+
+// A screen smaller than the main window's minimum size.
+class SmallScreen : public Program {
+protected:
+    void SetUp() override {
+        screen = "800x500x24";
+        Program::SetUp();
+    }
+};
+
+// An idle window wakes for nothing; the odd redraw stays far below this.
+constexpr double idleCpuLimit = 0.05;
+
+// What the content shows of itself in a window of that size, scroll bars
+// left out: a bar stands wherever the content is larger than the window,
+// and takes room from the other direction.
+std::vector<int> shownPart(const std::vector<int>& window, WindowSize content) {
+    const int bar = Fl::scrollbar_size();
+    bool across = window[0] < content.w, down = window[1] < content.h;
+    if (down && !across) across = window[0] - bar < content.w;
+    if (across && !down) down = window[1] - bar < content.h;
+    return {window[0] - (down ? bar : 0), window[1] - (across ? bar : 0)};
+}
 
 int count(const Shot& s, Rgb colour, Region r) { return s.count(colour, r.x0, r.y0, r.x1, r.y1); }
 int count(const Shot& s, bool (*test)(Rgb), Region r) {
@@ -538,16 +662,19 @@ TEST_F(Program, AClickPlaysOnlyTheCardItWasMadeOn) {
     EXPECT_LT(count(shot, white, trick), 1500) << "it leads the next trick";
 }
 
-// Shrunk below their minimum sizes, both windows grow back; at the minimum
-// the worst case holds: after West leads the club king, North's clubs (his
-// only legal cards) are in view and can be played.
+// Without a window manager, a window asked to be smaller than its minimum
+// takes that size and keeps it: its content keeps the minimum size and
+// scrolls. At the minimum the worst case holds: after West leads the club
+// king, North's clubs (his only legal cards) are in view and can be played.
 TEST_F(Program, WindowsKeepEveryCardWithinReach) {
     startProgram();
     const std::string window = findWindow("Tricklens");
     ASSERT_FALSE(window.empty()) << "the main window did not appear";
     const WindowSize minimum = mainWindowMinimumSize();
-    const std::vector<int> smallest{minimum.w, minimum.h};
-    EXPECT_EQ(resizeTo(window, 600, 400, smallest), smallest);
+    const std::vector<int> small{600, 400}, smallest{minimum.w, minimum.h};
+    EXPECT_EQ(resizeTo(window, 600, 400, small), small);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(size(window), small) << "the window does not grow back";
     EXPECT_EQ(resizeTo(window, minimum.w, minimum.h, smallest), smallest);
 
     // The hands keep their places in thirds of the window.
@@ -572,9 +699,102 @@ TEST_F(Program, WindowsKeepEveryCardWithinReach) {
     click(window, 150 * W / mainWindowWidth, 50 * H / mainWindowHeight);
     const std::string dialog = findWindow("Problem details:");
     ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
-    const std::vector<int> designed = size(dialog), wide{1100, 414};
-    EXPECT_EQ(resizeTo(dialog, 600, 300, designed), designed) << "the dialog at its designed size";
+    const std::vector<int> smaller{600, 300}, wide{1100, 414};
+    EXPECT_EQ(resizeTo(dialog, 600, 300, smaller), smaller);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(size(dialog), smaller) << "the dialog does not grow back";
     EXPECT_EQ(resizeTo(dialog, 1100, 414, wide), wide) << "and wider";
+}
+
+// Under a tiling manager on a screen smaller than the windows' minimum
+// sizes, the manager's sizes hold, nothing fights over them (the program
+// idles at no CPU), and the content's far parts come into view by the mouse
+// wheel: the undo button at the bottom right of the table takes a lead
+// back, the dialog's Cancel closes it.
+TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
+    if (!toolAvailable("i3")) GTEST_SKIP() << "no i3";
+    ASSERT_TRUE(startManager("i3")) << "i3 did not start";
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    const WindowSize minimum = mainWindowMinimumSize();
+    const int W = minimum.w, H = minimum.h;  // the content keeps this size
+    Shot shot = waitFor(window, [&](const Shot& s) { return count(s, white, {0, 0, 300, 400}) > 0; });
+    const std::vector<int> tiled = size(window);
+    ASSERT_LT(tiled[0], W) << "i3 fits the window into the small screen";
+    ASSERT_LT(tiled[1], H);
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "an idle window";
+    EXPECT_EQ(size(window), tiled) << "the manager's size holds";
+
+    // West leads his top spade, at the top left.
+    const std::vector<int> shown = shownPart(tiled, minimum);
+    const Region west{0, H / 6, W / 3, std::min(H / 6 + (2 * H) / 3, shown[1])};
+    const std::vector<int> tops = rowTops(shot, west);
+    ASSERT_FALSE(tops.empty()) << "West's spades";
+    click(window, west.x0 + captionWidth + 15, tops[0] + 10);
+    const Region middle{W / 3, H / 3, (2 * W) / 3, (2 * H) / 3};
+    shot = waitFor(window, [&](const Shot& s) { return count(s, white, middle) > 0; });
+    ASSERT_GT(count(shot, white, middle), 0) << "the lead lies in the trick";
+
+    // "<\ncard" at the content's lower right corner, scrolled into view.
+    scroll(window, shown[0] / 2, shown[1] / 2, true);
+    const int dx = W - shown[0], dy = H - shown[1];
+    const ButtonBox undo = mainButtonBox(4, W, H);
+    click(window, undo.x - dx + undo.w / 2, undo.y - dy + undo.h / 2);
+    const Region middleNow{middle.x0 - dx, middle.y0 - dy, middle.x1 - dx, middle.y1 - dy};
+    shot = waitFor(window, [&](const Shot& s) { return count(s, white, middleNow) == 0; });
+    EXPECT_EQ(count(shot, white, middleNow), 0) << "the lead taken back";
+
+    // The dialog, tiled below the main window: the fields at the top left,
+    // Cancel under them once scrolled.
+    scroll(window, shown[0] / 2, shown[1] / 2, false);
+    click(window, 100, 40);  // "problem setup"
+    const std::string dialog = findWindow("Problem details:");
+    ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
+    std::this_thread::sleep_for(500ms);
+    const std::vector<int> dialogSize = size(dialog);
+    ASSERT_LT(dialogSize[1], 414) << "the dialog shares the screen";
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "idle with the dialog open";
+    EXPECT_EQ(size(dialog), dialogSize) << "the manager's size holds";
+    const std::vector<int> dialogShown = shownPart(dialogSize, {790, 414});
+    scroll(dialog, 100, 10, true);  // over the labels, clear of the editor and the help
+    const int ex = 790 - dialogShown[0], ey = 414 - dialogShown[1];
+    click(dialog, 385 - ex, 398 - ey);  // Cancel
+    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Problem details:'").empty(); ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "") << "Cancel closes it";
+
+    x("xdotool mousemove --window " + window + " 300 200 key Escape");
+    EXPECT_EQ(waitExit(30s), 0);
+}
+
+// Under a stacking manager the minimum sizes are hints that it keeps: asked
+// for less, each window takes its minimum and shows everything at once;
+// nothing fights, so the program idles at no CPU.
+TEST_F(Program, StackingManagerKeepsTheMinimumSizes) {
+    if (!toolAvailable("openbox")) GTEST_SKIP() << "no openbox";
+    ASSERT_TRUE(startManager("openbox")) << "openbox did not start";
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    waitFor(window, [](const Shot& s) { return count(s, white, leftHand) > 0; });
+    const WindowSize minimum = mainWindowMinimumSize();
+    const std::vector<int> smallest{minimum.w, minimum.h};
+    EXPECT_EQ(resizeTo(window, 600, 400, smallest), smallest) << "openbox keeps to the hint";
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "an idle window";
+
+    click(window, 150 * minimum.w / mainWindowWidth, 50 * minimum.h / mainWindowHeight);
+    const std::string dialog = findWindow("Problem details:");
+    ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
+    const std::vector<int> designed{790, 414};
+    EXPECT_EQ(resizeTo(dialog, 600, 300, designed), designed) << "openbox keeps to the hint";
+    click(dialog, 385, 398);  // Cancel, where it was designed
+    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Problem details:'").empty(); ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "") << "Cancel closes it";
+
+    x("xdotool mousemove --window " + window + " 400 300 key Escape");
+    EXPECT_EQ(waitExit(30s), 0);
 }
 
 }  // namespace

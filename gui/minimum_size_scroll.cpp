@@ -1,0 +1,110 @@
+#include "gui/minimum_size_scroll.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace {
+
+// The events by which the user, or a check run by a button, moves the
+// focus. Not a press: a button takes the focus when pressed, and moved then
+// it would no longer be under the pointer when released. Nor a window that
+// gets the focus and gives it to its first widget: the content stays where
+// the user left it.
+bool movesFocusOnPurpose(int event) {
+    return event == FL_KEYBOARD || event == FL_SHORTCUT || event == FL_RELEASE;
+}
+
+// FLTK tells no group that the focus moved inside it (the group that moves
+// it by Tab takes the key itself), so the events are watched from outside.
+int dispatchShowingFocus(int event, Fl_Window* window) {
+    const Fl_Widget* before = Fl::focus();
+    const int used = Fl::handle_(event, window);
+    if (movesFocusOnPurpose(event) && Fl::focus() != before)
+        for (Fl_Widget* w = Fl::focus(); w; w = w->parent())
+            if (auto* scroll = dynamic_cast<MinimumSizeScroll*>(w)) scroll->showFocus();
+    return used;
+}
+
+// The widget under the pointer, looked for through the plain groups that
+// only lay out their children; null over no widget.
+Fl_Widget* widgetUnderPointer(Fl_Group& group) {
+    for (int i = group.children(); i--;) {
+        Fl_Widget* child = group.child(i);
+        if (!child->visible() || !Fl::event_inside(child)) continue;
+        if (typeid(*child) == typeid(Fl_Group)) return widgetUnderPointer(*child->as_group());
+        return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MinimumSizeScroll::MinimumSizeScroll(Fl_Window& window, WindowSize minimum)
+    : Fl_Scroll(0, 0, window.w(), window.h()),
+      content_(0, 0, window.w(), window.h()),
+      minimum_(minimum) {
+    window.size_range(minimum.w, minimum.h);
+    if (!Fl::event_dispatch()) Fl::event_dispatch(dispatchShowingFocus);
+    // The content scales as a whole: every child keeps its share of it.
+    content_.resizable(&content_);
+}
+
+void MinimumSizeScroll::endContent() {
+    content_.end();
+    end();
+}
+
+WindowSize MinimumSizeScroll::shownSize() const {
+    // Each bar takes room from the other direction, which may then need its
+    // bar too: the same rule that the scroll follows when it draws them.
+    const int bar = scrollbar_size() ? scrollbar_size() : Fl::scrollbar_size();
+    bool across = w() < minimum_.w;
+    bool down = h() < minimum_.h;
+    if (down && !across) across = w() - bar < minimum_.w;
+    if (across && !down) down = h() - bar < minimum_.h;
+    return {w() - (down ? bar : 0), h() - (across ? bar : 0)};
+}
+
+void MinimumSizeScroll::resize(int x, int y, int w, int h) {
+    Fl_Scroll::resize(x, y, w, h);  // moves the content along, keeping its scroll position
+    const WindowSize shown = shownSize();
+    const int contentW = std::max(minimum_.w, shown.w);
+    const int contentH = std::max(minimum_.h, shown.h);
+    content_.resize(x - xposition(), y - yposition(), contentW, contentH);
+    // Keep what was in view as far as the new size lets it stay.
+    scroll_to(std::clamp(xposition(), 0, contentW - shown.w),
+              std::clamp(yposition(), 0, contentH - shown.h));
+    redraw();
+}
+
+int MinimumSizeScroll::handle(int event) {
+    if (event != FL_MOUSEWHEEL) return Fl_Scroll::handle(event);
+    // A group offers the wheel to its other children too when the one under
+    // the pointer leaves it: the help page would scroll under the fields.
+    if (Fl_Widget* under = widgetUnderPointer(content_))
+        if (under->handle(event)) return 1;
+    for (Fl_Scrollbar* bar : {&scrollbar, &hscrollbar})
+        if (bar->visible() && bar->handle(event)) return 1;
+    return 0;
+}
+
+void MinimumSizeScroll::showFocus() {
+    const Fl_Widget* focused = Fl::focus();
+    if (!focused || focused == &content_ || !content_.contains(focused)) return;
+    const WindowSize shown = shownSize();
+    // The offset that brings the widget in view along one direction; when
+    // it is larger than the view, its near edge.
+    auto into = [](int offset, int start, int size, int viewStart, int viewSize) {
+        int by = std::max(0, start + size - (viewStart + viewSize));
+        if (start - by < viewStart) by = start - viewStart;
+        return offset + by;
+    };
+    int left = into(xposition(), focused->x(), focused->w(), x(), shown.w);
+    int top = into(yposition(), focused->y(), focused->h(), y(), shown.h);
+    left = std::clamp(left, 0, content_.w() - shown.w);
+    top = std::clamp(top, 0, content_.h() - shown.h);
+    if (left != xposition() || top != yposition()) scroll_to(left, top);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A window's content that never shrinks below a minimum size. The minimum
+// is the window's size hint, which stacking window managers keep to; the
+// window never resizes itself against its manager. At or above the minimum
+// the content fills the window and its children scale with it; below it (a
+// tiling manager, a small screen, no manager at all) the content keeps the
+// minimum size and scroll bars bring the rest into view.
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Scroll.H>
+
+class Fl_Window;
+
+struct WindowSize {
+    int w, h;
+};
+
+class MinimumSizeScroll : public Fl_Scroll {
+public:
+    // Made inside the window at its designed size, filling it; the widgets
+    // built next become children of the content, until endContent().
+    MinimumSizeScroll(Fl_Window& window, WindowSize minimum);
+
+    void endContent();
+    Fl_Group& content() { return content_; }
+
+    void resize(int x, int y, int w, int h) override;
+    // The wheel scrolls the widget under the pointer that takes it (an
+    // editor, a help page), else the content.
+    int handle(int event) override;
+
+    // Scrolls so that the focused widget is in view. Run after every key or
+    // click that moves the focus (Tab, or a check that points at a field).
+    void showFocus();
+
+private:
+    // The part of the scroll that shows content, scroll bars left out.
+    WindowSize shownSize() const;
+
+    Fl_Group content_;
+    WindowSize minimum_;
+};
