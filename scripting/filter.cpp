@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "scripting/card_set_library.h"
+#include "scripting/constraint_libraries.h"
 #include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
-#include "scripting/standard_libraries.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ void compileFilter(lua_State* L, const char* body) {
     std::string text = std::string(wrapperHead) + (body ? body : "") + wrapperTail;
     if (luaL_loadstring(L, text.c_str()) != LUA_OK) throwLuaCompileError(L);
     // Code after the function's end runs here, and may never return.
-    if (lua_pcallk(L, 0, 0, 0, 0, nullptr) != LUA_OK) throwLuaCompileError(L);
+    if (watchedPcall(L, 0, 0) != LUA_OK) throwLuaCompileError(L);
 }
 
 double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::CardSet* east,
@@ -108,7 +108,7 @@ double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::Ca
     FilterCall call{{north, east, south, west}, 0.0};
     lua_pushcfunction(L, runFilter);
     lua_pushlightuserdata(L, &call);
-    int status = lua_pcallk(L, 1, 0, 0, 0, nullptr);
+    const int status = watchedPcall(L, 1, 0);
     if (status != LUA_OK) {
         const std::string message = errorText(L);
         lua_settop(L, 0);

@@ -32,38 +32,19 @@ struct SharedBudget {
         return false;
     }
     void give(std::size_t bytes) { used.fetch_sub(bytes); }
-    void refused() {}
 };
-
-// A block this large takes a library call long to fill (a string.rep or a
-// concatenation of megabytes), so a loop of such calls runs few instructions
-// in many milliseconds.
-constexpr std::size_t slowBlockBytes = std::size_t{1} << 20;
 
 // One state's own: no atomics on the constraint's every allocation.
 struct OwnBudget {
     std::size_t used = 0;
     std::size_t limit;
-    lua_State* state = nullptr;  // once created
 
     bool take(std::size_t bytes) {
         if (bytes > limit - used) return false;
         used += bytes;
-        if (bytes >= slowBlockBytes) checkSoon();
         return true;
     }
     void give(std::size_t bytes) { used -= bytes; }
-    // Lua collects all garbage before it refuses, which takes long in a full
-    // heap: a script that catches the error in a loop would spend minutes
-    // between two instruction-count checks of a time limit.
-    void refused() { checkSoon(); }
-    // The state's count hook fires at the next instruction instead of after
-    // its count (setting a hook is safe at any moment); the limit's hook sets
-    // its own count again.
-    void checkSoon() {
-        if (state && lua_gethook(state))
-            lua_sethook(state, lua_gethook(state), lua_gethookmask(state), 1);
-    }
 };
 
 SharedBudget& sharedBudget() {
@@ -83,10 +64,7 @@ void* budgetedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
         return nullptr;
     }
     if (nsize > old) {
-        if (!b.take(nsize - old)) {
-            b.refused();
-            return nullptr;
-        }
+        if (!b.take(nsize - old)) return nullptr;
         void* block = std::realloc(ptr, nsize);
         if (!block) b.give(nsize - old);
         return block;
@@ -120,7 +98,6 @@ lua_State* newLimitedLuaState(std::size_t bytes) {
         return nullptr;
     }
     lua_atpanic(L, panic);
-    budget->state = L;
     return L;
 }
 

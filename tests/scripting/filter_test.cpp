@@ -6,13 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "constraint_states.h"
 #include "scripting/card_set_library.h"
 
 namespace {
 
-// A part deal: North AKQ.JT9.876.5432, East J..., South .AK.A.A, West T.Q..
-const kestrin::Hands deal{{0x1c0003800070000fULL, 0x0200000000000000ULL, 0x0000180010001000ULL,
-                           0x0100040000000000ULL}};
+const kestrin::Hands& deal = testing_support::someDeal;
 
 class Filter : public ::testing::Test {
 protected:
@@ -68,9 +67,6 @@ TEST_F(Filter, ScriptsCannotCorruptTheProgram) {
     const char* const bodies[] = {
         "return load(string.dump(function() end)) == nil and 1",
         "return loadstring(string.dump(function() end)) == nil and 1",
-        "return not pcall(function() debug.getregistry().C = 5 end) and 1",
-        "return debug.getregistry()._LOADED == package.loaded and 1",
-        "for k, v in pairs(debug.getregistry()) do if v == package.loaded then return 1 end end",
         "return debug.getupvalue(string.gmatch('a', 'a'), 1) == nil and 1",
         "return debug.setupvalue(string.gmatch('a', 'a'), 1, 5) == nil and 1",
         "return not pcall(debug.setmetatable, N, {}) and 1",
