@@ -259,6 +259,8 @@ TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
     } failing[] = {
         {"return (", "unexpected symbol"},
         {"return nil + 1", "arithmetic"},
+        // Lua's line numbers are the constraint's own, at its end too.
+        {"\n\nreturn (", "]:3: unexpected symbol near 'end'"},
         // Finalizers run outside the time limit, native code could remove it.
         {"setmetatable({}, {__gc = function() while true do end end}) return true",
          "__gc is not available to constraints"},

@@ -106,8 +106,13 @@ TEST_F(Filter, CompileErrorsNameTheBodyLine) {
     const Failure failures[] = {
         {"return +", "]:1: unexpected symbol near '+'"},
         {"local x = 1\nlocal y = 2\nreturn x y", "]:3: 'end' expected (to close 'function' at line 1) near 'y'"},
-        {"local x = 1\n\nif x then return x", "]:4: 'end' expected (to close 'function' at line 1) near <eof>"},
-        {"end", "]:2: <eof> expected near 'end'"},  // the wrapper's own end, past the body
+        {"local x = 1\n\nif x then return x", "]:3: 'end' expected (to close 'function' at line 1) near <eof>"},
+        // Errors at the body's end name its last line, the wrapper's own end included.
+        {"\n\nreturn (", "]:3: unexpected symbol near 'end'"},
+        {"end", "]:1: <eof> expected near 'end'"},
+        {"return 1 end", "]:1: <eof> expected near 'end'"},
+        {"return (\n-- unfinished", "]:2: unexpected symbol near <eof>"},
+        {"return 1 --[[ unclosed", "]:1: unfinished long comment near <eof>"},
     };
     for (const Failure& f : failures) {
         lua_State* state = luaL_newstate();
@@ -120,6 +125,31 @@ TEST_F(Filter, CompileErrorsNameTheBodyLine) {
             EXPECT_EQ(tail(message, std::string(f.messageEnd).size()), f.messageEnd) << f.body;
         }
         EXPECT_EQ(lua_gettop(state), 0) << f.body;
+        lua_close(state);
+    }
+}
+
+// Lua would read the text only up to a zero byte, and run what comes before
+// it: a constraint holding one is refused whole.
+TEST_F(Filter, ZeroBytesAreRefused) {
+    const std::string bodies[] = {
+        std::string("return true\0 while true do end", 30),
+        std::string("\0", 1),
+        std::string("return 1 -- \0", 14),
+    };
+    for (const std::string& body : bodies) {
+        lua_State* state = luaL_newstate();
+        try {
+            loadFilterScript(state, body);
+            ADD_FAILURE() << "compiled: " << body.size() << " bytes";
+        } catch (const std::invalid_argument& error) {
+            const std::string expected = "The constraints function holds a zero byte (character " +
+                                         std::to_string(body.find('\0') + 1) + "): it must be plain text.";
+            EXPECT_EQ(error.what(), expected);
+        }
+        EXPECT_EQ(lua_gettop(state), 0);
+        lua_getglobal(state, "filter");
+        EXPECT_TRUE(lua_isnil(state, -1)) << "no filter defined";
         lua_close(state);
     }
 }
