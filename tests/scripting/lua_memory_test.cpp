@@ -64,4 +64,30 @@ TEST(LimitedLuaState, ConstraintBudgetRefusesAGigabyteString) {
     EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0);
 }
 
+// Lua shrinks blocks too (a compiled chunk's code to its length, a table's
+// array part when it rehashes): what it hands back returns to the budget,
+// so a state that grows, frees and collects for long never runs short.
+TEST(LimitedLuaState, ShrunkBlocksReturnToTheBudget) {
+    // Each call leaves garbage of which the budget would lose tens of
+    // kilobytes if it missed what a shrink hands back.
+    const char* bodies[] = {
+        "source = source or ('x = 1 '):rep(600) for i = 1, 20 do assert(load(source)) end return true",
+        "for i = 1, 4 do local t = {} for j = 1, 4096 do t[j] = j end for j = 2, 4096 do t[j] = nil end "
+        "t.x = 1 end return true",
+    };
+    // Together many times the budget.
+    constexpr int calls = 80;
+    constexpr std::size_t smallBudget = std::size_t{2} << 20;
+    for (const char* body : bodies) {
+        LimitedState state(constraintRunSeconds, smallBudget);
+        loadFilterScript(state.L, body);
+        int call = 0;
+        try {
+            for (; call < calls; ++call) callFilterOnHands(state.L, someDeal);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << " at call " << call << ": " << body;
+        }
+    }
+}
+
 }  // namespace
