@@ -74,8 +74,9 @@ struct FilterCall {
 // memory) can raise outside protection.
 int runFilter(lua_State* L) {
     auto* call = static_cast<FilterCall*>(lua_touserdata(L, 1));
+    const int metatable = pushCardSetMetatable(L);  // one lookup for the four sets
     lua_getglobal(L, filterName);
-    for (const kestrin::CardSet* hand : call->hands) *pushCardSet(L) = *hand;
+    for (const kestrin::CardSet* hand : call->hands) *pushCardSetWith(L, metatable) = *hand;
     lua_callk(L, filterArguments, 1, 0, nullptr);
     if (lua_isboolean(L, -1))
         call->answer = lua_toboolean(L, -1) ? 1.0 : 0.0;

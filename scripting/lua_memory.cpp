@@ -38,6 +38,7 @@ struct SharedBudget {
 struct OwnBudget {
     std::size_t used = 0;
     std::size_t limit;
+    void* extraSpace = nullptr;
 
     bool take(std::size_t bytes) {
         if (bytes > limit - used) return false;
@@ -90,7 +91,7 @@ lua_State* newBudgetedLuaState() {
 }
 
 lua_State* newLimitedLuaState(std::size_t bytes) {
-    auto* budget = new (std::nothrow) OwnBudget{0, bytes};
+    auto* budget = new (std::nothrow) OwnBudget{0, bytes, nullptr};
     if (!budget) return nullptr;
     lua_State* L = lua_newstate(budgetedAlloc<OwnBudget>, budget);
     if (!L) {
@@ -106,4 +107,10 @@ void closeLuaState(lua_State* L) {
     const lua_Alloc alloc = lua_getallocf(L, &ud);
     lua_close(L);
     if (alloc == budgetedAlloc<OwnBudget>) delete static_cast<OwnBudget*>(ud);
+}
+
+void** limitedStateExtraSpace(lua_State* L) {
+    void* ud = nullptr;
+    if (lua_getallocf(L, &ud) != budgetedAlloc<OwnBudget>) return nullptr;
+    return &static_cast<OwnBudget*>(ud)->extraSpace;
 }

@@ -18,6 +18,7 @@
 
 #include "kestrin/cpu_clock.h"
 #include "scripting/lua_api.h"
+#include "scripting/lua_memory.h"
 
 namespace {
 
@@ -41,10 +42,13 @@ struct RunLimit {
     bool exceeded;
 };
 
-// The registry key of a state's limit: this variable's address.
+// The registry key of a state's limit, which keeps it alive: this variable's address.
 const char limitKey = 0;
 
+// Restarting a run, once per deal, finds the limit of a state with a budget
+// of its own at once.
 RunLimit* limitOf(lua_State* L) {
+    if (void** space = limitedStateExtraSpace(L)) return static_cast<RunLimit*>(*space);
     lua_rawgetp(L, LUA_REGISTRYINDEX, &limitKey);
     auto* limit = static_cast<RunLimit*>(lua_touserdata(L, -1));
     lua_settop(L, -2);
@@ -215,6 +219,7 @@ int installLimit(lua_State* L) {
     auto* limit = static_cast<RunLimit*>(lua_newuserdata(L, sizeof(RunLimit)));
     *limit = RunLimit{lua_tonumber(L, 1), -1, false};
     lua_rawsetp(L, LUA_REGISTRYINDEX, &limitKey);
+    if (void** space = limitedStateExtraSpace(L)) *space = limit;
     return 0;
 }
 
