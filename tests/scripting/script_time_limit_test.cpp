@@ -27,7 +27,7 @@ constexpr double testLimit = 0.05;
 constexpr long double allowedOverrun = 2.0L;
 
 // Wall time after which a run that should have stopped counts as hung.
-constexpr double hangSeconds = 20;
+constexpr double hangSeconds = 10;
 
 // Loads and calls the body once, in a child process in case it never ends:
 // "" when the time limit stopped it in time, else what happened instead.
