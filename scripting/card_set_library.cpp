@@ -376,6 +376,13 @@ CardSet* pushCardSet(lua_State* L) {
     return static_cast<CardSet*>(lua_touserdata(L, -1));
 }
 
+int pushCardSetMetatable(lua_State* L) { return pushMetatable(L); }
+
+CardSet* pushCardSetWith(lua_State* L, int metatable) {
+    pushNewSet(L, kestrin::emptySet, lua_absindex(L, metatable));
+    return static_cast<CardSet*>(lua_touserdata(L, -1));
+}
+
 CardSet* checkCardSet(lua_State* L, int arg) {
     arg = lua_absindex(L, arg);
     int metatable = pushMetatable(L);

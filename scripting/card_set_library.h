@@ -16,6 +16,10 @@ void registerCardSetLibrary(lua_State* L);
 // Pushes a new, empty card-set userdata and returns its block for the caller
 // to fill. Its metatable is the registry's "C" (none before registration).
 kestrin::CardSet* pushCardSet(lua_State* L);
+// For pushing many sets with one lookup of the metatable: pushes it (nil
+// before registration) and returns its index, for pushCardSetWith.
+int pushCardSetMetatable(lua_State* L);
+kestrin::CardSet* pushCardSetWith(lua_State* L, int metatable);
 
 // The card set at stack index arg, or a Lua argument error
 // "C expected, got <type>". Only a full userdata of one card set whose

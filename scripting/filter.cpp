@@ -5,16 +5,18 @@
 
 #include "kestrin/parser_error.h"
 #include "scripting/card_set_library.h"
+#include "scripting/constraint_libraries.h"
 #include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
-#include "scripting/standard_libraries.h"
 
 namespace {
 
 constexpr const char* filterName = "filter";
 constexpr const char* wrapperHead = "function filter(N, E, S, W) ";
-// On a line of its own, so that a body ending in a comment is closed too.
-constexpr const char* wrapperTail = "\nend";
+// On the body's last line, so that Lua's messages about the body's end name
+// that line; a body ending in a comment is closed on a line of its own.
+constexpr const char* wrapperTail = " end";
+constexpr const char* wrapperTailOnItsOwnLine = "\nend";
 constexpr int filterArguments = 4;
 
 // Room for a number written as Lua writes it ("%.14g").
@@ -75,8 +77,9 @@ struct FilterCall {
 // memory) can raise outside protection.
 int runFilter(lua_State* L) {
     auto* call = static_cast<FilterCall*>(lua_touserdata(L, 1));
+    const int metatable = pushCardSetMetatable(L);  // one lookup for the four sets
     lua_getglobal(L, filterName);
-    for (const kestrin::CardSet* hand : call->hands) *pushCardSet(L) = *hand;
+    for (const kestrin::CardSet* hand : call->hands) *pushCardSetWith(L, metatable) = *hand;
     lua_callk(L, filterArguments, 1, 0, nullptr);
     if (lua_isboolean(L, -1))
         call->answer = lua_toboolean(L, -1) ? 1.0 : 0.0;
@@ -94,16 +97,30 @@ void throwLuaCompileError(lua_State* L) { throwTopError<std::invalid_argument>(L
 void loadFilterScript(lua_State* L, const std::string& body) {
     lua_pushcfunction(L, openLibraries);
     if (lua_pcallk(L, 0, 0, 0, 0, nullptr) != LUA_OK) throwLuaRuntimeError(L);
-    compileFilter(L, body.c_str());
+    compileFilter(L, body);
 }
 
-void compileFilter(lua_State* L, const char* body) {
+void compileFilter(lua_State* L, const char* body) { compileFilter(L, std::string(body ? body : "")); }
+
+void compileFilter(lua_State* L, const std::string& body) {
+    const std::size_t zero = body.find('\0');
+    if (zero != std::string::npos)
+        throw std::invalid_argument("The constraints function holds a zero byte (character " +
+                                    std::to_string(zero + 1) + "): it must be plain text.");
     // The body starts on the wrapper's first line, so Lua's line numbers are
-    // the body's lines.
-    std::string text = std::string(wrapperHead) + (body ? body : "") + wrapperTail;
-    if (luaL_loadstring(L, text.c_str()) != LUA_OK) throwLuaCompileError(L);
+    // the body's lines. Lua reads the text up to its zero byte, which the
+    // body has none of.
+    const std::string head = wrapperHead + body;
+    if (luaL_loadstring(L, (head + wrapperTail).c_str()) != LUA_OK) {
+        // The first message is the one to report: the second names a line past the body.
+        if (luaL_loadstring(L, (head + wrapperTailOnItsOwnLine).c_str()) != LUA_OK) {
+            lua_settop(L, -2);
+            throwLuaCompileError(L);
+        }
+        lua_remove(L, -2);
+    }
     // Code after the function's end runs here, and may never return.
-    if (lua_pcallk(L, 0, 0, 0, 0, nullptr) != LUA_OK) throwLuaCompileError(L);
+    if (watchedPcall(L, 0, 0) != LUA_OK) throwLuaCompileError(L);
 }
 
 double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::CardSet* east,
@@ -111,7 +128,7 @@ double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::Ca
     FilterCall call{{north, east, south, west}, 0.0};
     lua_pushcfunction(L, runFilter);
     lua_pushlightuserdata(L, &call);
-    int status = lua_pcallk(L, 1, 0, 0, 0, nullptr);
+    const int status = watchedPcall(L, 1, 0);
     if (status != LUA_OK) {
         const std::string message = errorText(L);
         lua_settop(L, 0);

@@ -15,8 +15,11 @@
 void loadFilterScript(lua_State* L, const std::string& body);
 
 // Defines the global filter from body, which starts on the wrapper's first
-// line (Lua's line numbers are those of the body) and is closed on a line of
-// its own. Throws std::invalid_argument.
+// line and is closed on its last, so Lua's line numbers are those of the
+// body; a body ending in a comment is closed on a line of its own. Throws
+// std::invalid_argument, also for a body holding a zero byte.
+void compileFilter(lua_State* L, const std::string& body);
+// The same for a body that ends at its first zero byte.
 void compileFilter(lua_State* L, const char* body);
 
 // Calls filter on the four hands; throws std::runtime_error on a Lua error,

@@ -32,38 +32,20 @@ struct SharedBudget {
         return false;
     }
     void give(std::size_t bytes) { used.fetch_sub(bytes); }
-    void refused() {}
 };
-
-// A block this large takes a library call long to fill (a string.rep or a
-// concatenation of megabytes), so a loop of such calls runs few instructions
-// in many milliseconds.
-constexpr std::size_t slowBlockBytes = std::size_t{1} << 20;
 
 // One state's own: no atomics on the constraint's every allocation.
 struct OwnBudget {
     std::size_t used = 0;
     std::size_t limit;
-    lua_State* state = nullptr;  // once created
+    void* extraSpace = nullptr;
 
     bool take(std::size_t bytes) {
         if (bytes > limit - used) return false;
         used += bytes;
-        if (bytes >= slowBlockBytes) checkSoon();
         return true;
     }
     void give(std::size_t bytes) { used -= bytes; }
-    // Lua collects all garbage before it refuses, which takes long in a full
-    // heap: a script that catches the error in a loop would spend minutes
-    // between two instruction-count checks of a time limit.
-    void refused() { checkSoon(); }
-    // The state's count hook fires at the next instruction instead of after
-    // its count (setting a hook is safe at any moment); the limit's hook sets
-    // its own count again.
-    void checkSoon() {
-        if (state && lua_gethook(state))
-            lua_sethook(state, lua_gethook(state), lua_gethookmask(state), 1);
-    }
 };
 
 SharedBudget& sharedBudget() {
@@ -83,10 +65,7 @@ void* budgetedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
         return nullptr;
     }
     if (nsize > old) {
-        if (!b.take(nsize - old)) {
-            b.refused();
-            return nullptr;
-        }
+        if (!b.take(nsize - old)) return nullptr;
         void* block = std::realloc(ptr, nsize);
         if (!block) b.give(nsize - old);
         return block;
@@ -112,7 +91,7 @@ lua_State* newBudgetedLuaState() {
 }
 
 lua_State* newLimitedLuaState(std::size_t bytes) {
-    auto* budget = new (std::nothrow) OwnBudget{0, bytes};
+    auto* budget = new (std::nothrow) OwnBudget{0, bytes, nullptr};
     if (!budget) return nullptr;
     lua_State* L = lua_newstate(budgetedAlloc<OwnBudget>, budget);
     if (!L) {
@@ -120,7 +99,6 @@ lua_State* newLimitedLuaState(std::size_t bytes) {
         return nullptr;
     }
     lua_atpanic(L, panic);
-    budget->state = L;
     return L;
 }
 
@@ -129,4 +107,10 @@ void closeLuaState(lua_State* L) {
     const lua_Alloc alloc = lua_getallocf(L, &ud);
     lua_close(L);
     if (alloc == budgetedAlloc<OwnBudget>) delete static_cast<OwnBudget*>(ud);
+}
+
+void** limitedStateExtraSpace(lua_State* L) {
+    void* ud = nullptr;
+    if (lua_getallocf(L, &ud) != budgetedAlloc<OwnBudget>) return nullptr;
+    return &static_cast<OwnBudget*>(ud)->extraSpace;
 }

@@ -29,3 +29,9 @@ lua_State* newLimitedLuaState(std::size_t bytes);
 
 // lua_close, which also frees the budget of a state from newLimitedLuaState.
 void closeLuaState(lua_State* L);
+
+// One pointer of a state from newLimitedLuaState, null until set, for data
+// of the program's own about that state, found without a lookup in the
+// registry (whose light-userdata keys cost more or less by chance of their
+// addresses); null for other states.
+void** limitedStateExtraSpace(lua_State* L);

@@ -1,9 +1,12 @@
 #pragma once
 // A CPU-time limit on the Lua code of a user's constraint, counting user and
 // system time. A count hook reads the process CPU clock every few hundred
-// thousand Lua instructions, and the caller's code reads it between calls,
-// so that neither a constraint that never returns nor one whose every call
-// is a long library call freezes the program.
+// thousand Lua instructions, and also at the next instruction after each few
+// milliseconds of the thread's CPU time (a timer of the thread's own), so
+// that neither endless Lua nor a loop of slow library calls outlasts the
+// limit by more than a few milliseconds; the caller's code reads the clock
+// between calls too. Only a single library call that never returns is out
+// of its reach.
 #include "scripting/script_stopped.h"
 
 struct lua_State;
@@ -25,17 +28,31 @@ private:
 
 // Installs the limit on L (kept in its registry, so it lives as long as the
 // state) and starts its first run. Lua code running on L, and on the
-// coroutines it creates, for more than `seconds` of CPU time since the run
+// coroutines it resumes, for more than `seconds` of CPU time since the run
 // began raises an error that no pcall of the script can swallow for long.
-// The state's libraries must not let scripts set hooks of their own
-// (openConstraintLibraries).
+// The state's libraries must be the constraint libraries
+// (openConstraintLibraries): a script's own hooks, finalizers or native code
+// would run outside the limit. Throws std::bad_alloc, or std::runtime_error
+// when the thread's CPU-time timer cannot be made.
 void setTimeLimit(lua_State* L, double seconds);
-// Starts a new run: the time counts afresh.
+// Starts a new run: the time counts afresh from now. A run is watched on the
+// thread that starts it, which makes its calls. Throws as setTimeLimit.
 void restartTimeLimit(lua_State* L);
+
+// lua_pcall(L, nargs, nresults, 0) for a call into a limited state's Lua
+// code: while it runs, the thread's timer makes the hook look at the clock.
+int watchedPcall(lua_State* L, int nargs, int nresults);
 // Between two calls into L: throws ScriptTimeout once the current run has
 // passed its limit. Cheap enough for every call: the CPU clock is read only
-// when the coarse wall clock has ticked since the last reading.
+// when the thread's timer has ticked since the last reading.
 void checkTimeLimit(lua_State* L);
 // Throws ScriptTimeout when the limit has stopped the current run; for the
 // callers of a failed protected call on L.
 void throwIfTimeLimitExceeded(lua_State* L);
+
+// For the constraint libraries' coroutine.resume and coroutine.wrap: lua_resume
+// of co by L, with the timer watching co while it runs. Once the run is
+// stopped, co and L both raise again at their next instruction.
+int resumeWatched(lua_State* L, lua_State* co, int nargs);
+// Whether the limit has stopped the current run of L's state.
+bool timeLimitStopped(lua_State* L);

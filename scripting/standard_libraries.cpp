@@ -144,24 +144,15 @@ int queryLocale(lua_State* L) {
     return lua_gettop(L);
 }
 
-// table[name] = closure of f over the old table[name] and the extra upvalues
-// already pushed.
-void wrapField(lua_State* L, int table, const char* name, lua_CFunction f, int extra) {
-    lua_getfield(L, table, name);
-    lua_insert(L, -1 - extra);
-    lua_pushcclosure(L, f, 1 + extra);
-    lua_setfield(L, table, name);
-}
-
 void closeLoaders(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     const int globals = lua_gettop(L);
     lua_pushinteger(L, 3);
-    wrapField(L, globals, "load", loadAsText, 1);
+    wrapLibraryField(L, globals, "load", loadAsText, 1);
     lua_getfield(L, globals, "load");
     lua_setfield(L, globals, "loadstring");  // the same function in Lua 5.2
     lua_pushinteger(L, 2);
-    wrapField(L, globals, "loadfile", loadAsText, 1);
+    wrapLibraryField(L, globals, "loadfile", loadAsText, 1);
     lua_pushcfunction(L, doFileAsText);
     lua_setfield(L, globals, "dofile");
 
@@ -178,7 +169,7 @@ void closeLoaders(lua_State* L) {
 void keepTheLocale(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_getfield(L, -1, "os");
-    wrapField(L, lua_gettop(L), "setlocale", queryLocale, 0);
+    wrapLibraryField(L, lua_gettop(L), "setlocale", queryLocale, 0);
     lua_pop(L, 2);
 }
 
@@ -189,32 +180,26 @@ void closeDebugDoors(lua_State* L) {
     pushRegistryView(L);
     lua_pushcclosure(L, registryView, 1);
     lua_setfield(L, debug, "getregistry");
-    wrapField(L, debug, "getupvalue", luaUpvaluesOnly, 0);
-    wrapField(L, debug, "setupvalue", luaUpvaluesOnly, 0);
+    wrapLibraryField(L, debug, "getupvalue", luaUpvaluesOnly, 0);
+    wrapLibraryField(L, debug, "setupvalue", luaUpvaluesOnly, 0);
     lua_pushcfunction(L, setLuaLocal);
     lua_setfield(L, debug, "setlocal");
-    wrapField(L, debug, "setmetatable", setMetatableExceptUserdata, 0);
+    wrapLibraryField(L, debug, "setmetatable", setMetatableExceptUserdata, 0);
     lua_settop(L, debug - 2);
 }
 
-int refuseHooks(lua_State* L) {
-    return luaL_error(L, "debug.sethook is not available to constraints: the time limit uses the hook");
-}
-
 }  // namespace
+
+void wrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f, int extra) {
+    lua_getfield(L, table, name);
+    lua_insert(L, -1 - extra);
+    lua_pushcclosure(L, f, 1 + extra);
+    lua_setfield(L, table, name);
+}
 
 void openStandardLibraries(lua_State* L) {
     luaL_openlibs(L);
     closeLoaders(L);
     keepTheLocale(L);
     closeDebugDoors(L);
-}
-
-void openConstraintLibraries(lua_State* L) {
-    openStandardLibraries(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_getfield(L, -1, "debug");
-    lua_pushcfunction(L, refuseHooks);
-    lua_setfield(L, -2, "sethook");
-    lua_settop(L, -3);
 }

@@ -13,12 +13,12 @@
 //     metatable of files would be written to as a file.
 //   - os.setlocale only answers queries: the locale is the whole program's,
 //     and other threads read and write numbers under it.
+// A constraint's state closes more (openConstraintLibraries).
 #include "scripting/lua_api.h"
 
 // Raises Lua errors: call it in protected mode.
 void openStandardLibraries(lua_State* L);
 
-// The libraries of a constraint's state: the standard ones, with
-// debug.sethook raising instead. A state has one hook per thread, and a
-// constraint's is its time limit's: a script's own would drop or replace it.
-void openConstraintLibraries(lua_State* L);
+// table[name] = a C closure of f whose upvalues are the old table[name] and
+// the `extra` values on top of the stack, which it pops.
+void wrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f, int extra);

@@ -1,6 +1,7 @@
 #pragma once
 // Counts of randomized test cases scale with KESTRIN_TEST_SCALE (percent),
-// which the sanitizer build lowers so its run stays short.
+// which the sanitizer build lowers so its run stays short; slack on times
+// grows in that build.
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,5 +13,15 @@ inline int scaled(int count) {
     if (percent <= 0) percent = 100;
     return std::max(1, count * percent / 100);
 }
+
+// How many times slower the sanitizer build runs our code, for bounds on time.
+#ifdef KESTRIN_CHECKING_BUILD
+constexpr double buildSlowdown = 3.0;
+#else
+constexpr double buildSlowdown = 1.0;
+#endif
+
+// Slack for a bound on time, in seconds, for the build at hand.
+inline double timeSlack(double seconds) { return seconds * buildSlowdown; }
 
 }  // namespace testing_support

@@ -147,13 +147,15 @@ TEST(LuaCardsDealer, FactoryKeepsTheFirstErrorWhenEveryTryFailed) {
     const struct {
         const char* body;
         int deals;
-        const char* kept;  // the end of the error kept, or "" for none
+        const char* kept;  // the end of the error kept, or nullptr for none
     } cases[] = {
         {"error(calls == 1 and 'twelve spades' or 'later')", 1, ":1: twelve spades"},
         // Only some tries fail: the constraint works, if rarely.
-        {"if calls % 2 == 1 then error('odd') end return true", 3, ""},
-        {"if calls > 1 then error('later') end return true", 2, ""},
-        {"return false", 1, ""},
+        {"if calls % 2 == 1 then error('odd') end return true", 3, nullptr},
+        // Answered in the first deal, every try of the second failed: the
+        // earlier answer still counts.
+        {"if calls > 1 then error('later') end return true", 2, nullptr},
+        {"return false", 1, nullptr},
     };
     for (const auto& c : cases) {
         LuaCardsDealer::Factory factory(counting(c.body));
@@ -163,9 +165,13 @@ TEST(LuaCardsDealer, FactoryKeepsTheFirstErrorWhenEveryTryFailed) {
             for (int i = 0; i < c.deals; ++i) dealer->deal(*solver);
         }
         const std::string kept = factory.takeErrorsOnly();
-        const std::string end = c.kept;
-        EXPECT_EQ(kept.size() >= end.size() ? kept.substr(kept.size() - end.size()) : kept, end) << c.body;
-        EXPECT_TRUE(end.empty() || kept.find("[string \"function filter") == 0) << kept;
+        if (c.kept) {
+            const std::string end = c.kept;
+            EXPECT_EQ(kept.size() >= end.size() ? kept.substr(kept.size() - end.size()) : kept, end) << c.body;
+            EXPECT_EQ(kept.find("[string \"function filter"), 0u) << kept;
+        } else {
+            EXPECT_EQ(kept, "") << c.body;
+        }
         EXPECT_EQ(factory.takeErrorsOnly(), "") << "read once: " << c.body;
     }
 }

@@ -259,6 +259,12 @@ TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
     } failing[] = {
         {"return (", "unexpected symbol"},
         {"return nil + 1", "arithmetic"},
+        // Lua's line numbers are the constraint's own, at its end too.
+        {"\n\nreturn (", "]:3: unexpected symbol near 'end'"},
+        // Finalizers run outside the time limit, native code could remove it.
+        {"setmetatable({}, {__gc = function() while true do end end}) return true",
+         "__gc is not available to constraints"},
+        {"return package.loadlib('liblua5.2.so.0', 'luaopen_debug') ~= nil", "package.loadlib is not available"},
     };
     for (const auto& f : failing) {
         MessageLog log;
@@ -280,7 +286,12 @@ TEST_F(ChecksTest, ConstraintThatNeverReturnsIsStoppedAndRefused) {
     for (const char* script : {"while true do end", "if W:hcp() > 30 then return true end while true do end",
                                "end while true do end local function rest()",
                                "local s = string.rep('x', 1e6) return #s > 0",
-                               "pcall(debug.sethook) while true do end"}) {
+                               "pcall(debug.sethook) while true do end",
+                               "xpcall(function() while true do end end, function() while true do end end)",
+                               "pcall(coroutine.wrap(function() while true do end end)) "
+                               "while true do pcall(function() while true do end end) end",
+                               "coroutine.wrap(function() for i = 1, 1e9 do local s = string.rep('x', 1e7) end end)()",
+                               "local s = string.rep('x', 1e7) for i = 1, 1e9 do s:find('y', 1, true) end"}) {
         MessageLog log;
         dialog->constraintsBuffer.text(script);
         EXPECT_FALSE(dialog->validate()) << script;

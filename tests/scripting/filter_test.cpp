@@ -6,13 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "constraint_states.h"
 #include "scripting/card_set_library.h"
 
 namespace {
 
-// A part deal: North AKQ.JT9.876.5432, East J..., South .AK.A.A, West T.Q..
-const kestrin::Hands deal{{0x1c0003800070000fULL, 0x0200000000000000ULL, 0x0000180010001000ULL,
-                           0x0100040000000000ULL}};
+const kestrin::Hands& deal = testing_support::someDeal;
 
 class Filter : public ::testing::Test {
 protected:
@@ -68,9 +67,6 @@ TEST_F(Filter, ScriptsCannotCorruptTheProgram) {
     const char* const bodies[] = {
         "return load(string.dump(function() end)) == nil and 1",
         "return loadstring(string.dump(function() end)) == nil and 1",
-        "return not pcall(function() debug.getregistry().C = 5 end) and 1",
-        "return debug.getregistry()._LOADED == package.loaded and 1",
-        "for k, v in pairs(debug.getregistry()) do if v == package.loaded then return 1 end end",
         "return debug.getupvalue(string.gmatch('a', 'a'), 1) == nil and 1",
         "return debug.setupvalue(string.gmatch('a', 'a'), 1, 5) == nil and 1",
         "return not pcall(debug.setmetatable, N, {}) and 1",
@@ -110,8 +106,13 @@ TEST_F(Filter, CompileErrorsNameTheBodyLine) {
     const Failure failures[] = {
         {"return +", "]:1: unexpected symbol near '+'"},
         {"local x = 1\nlocal y = 2\nreturn x y", "]:3: 'end' expected (to close 'function' at line 1) near 'y'"},
-        {"local x = 1\n\nif x then return x", "]:4: 'end' expected (to close 'function' at line 1) near <eof>"},
-        {"end", "]:2: <eof> expected near 'end'"},  // the wrapper's own end, past the body
+        {"local x = 1\n\nif x then return x", "]:3: 'end' expected (to close 'function' at line 1) near <eof>"},
+        // Errors at the body's end name its last line, the wrapper's own end included.
+        {"\n\nreturn (", "]:3: unexpected symbol near 'end'"},
+        {"end", "]:1: <eof> expected near 'end'"},
+        {"return 1 end", "]:1: <eof> expected near 'end'"},
+        {"return (\n-- unfinished", "]:2: unexpected symbol near <eof>"},
+        {"return 1 --[[ unclosed", "]:1: unfinished long comment near <eof>"},
     };
     for (const Failure& f : failures) {
         lua_State* state = luaL_newstate();
@@ -124,6 +125,31 @@ TEST_F(Filter, CompileErrorsNameTheBodyLine) {
             EXPECT_EQ(tail(message, std::string(f.messageEnd).size()), f.messageEnd) << f.body;
         }
         EXPECT_EQ(lua_gettop(state), 0) << f.body;
+        lua_close(state);
+    }
+}
+
+// Lua would read the text only up to a zero byte, and run what comes before
+// it: a constraint holding one is refused whole.
+TEST_F(Filter, ZeroBytesAreRefused) {
+    const std::string bodies[] = {
+        std::string("return true\0 while true do end", 30),
+        std::string("\0", 1),
+        std::string("return 1 -- \0", 14),
+    };
+    for (const std::string& body : bodies) {
+        lua_State* state = luaL_newstate();
+        try {
+            loadFilterScript(state, body);
+            ADD_FAILURE() << "compiled: " << body.size() << " bytes";
+        } catch (const std::invalid_argument& error) {
+            const std::string expected = "The constraints function holds a zero byte (character " +
+                                         std::to_string(body.find('\0') + 1) + "): it must be plain text.";
+            EXPECT_EQ(error.what(), expected);
+        }
+        EXPECT_EQ(lua_gettop(state), 0);
+        lua_getglobal(state, "filter");
+        EXPECT_TRUE(lua_isnil(state, -1)) << "no filter defined";
         lua_close(state);
     }
 }

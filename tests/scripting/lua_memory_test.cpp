@@ -7,26 +7,16 @@
 
 #include <string>
 
+#include "constraint_states.h"
 #include "scripting/filter.h"
 
 namespace {
 
-const kestrin::Hands someDeal{{0x1c0003800070000fULL, 0x0200000000000000ULL, 0x0000180010001000ULL,
-                               0x0100040000000000ULL}};
+using testing_support::LimitedState;
+using testing_support::someDeal;
 
 // Small, so that filling it is quick; the libraries need far less.
 constexpr std::size_t testBudget = std::size_t{8} << 20;
-
-struct LimitedState {
-    lua_State* L;
-    explicit LimitedState(std::size_t bytes) : L(newLimitedLuaState(bytes)) {}
-    ~LimitedState() {
-        if (L) closeLuaState(L);
-    }
-    std::size_t heldBytes() const {
-        return static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
-    }
-};
 
 TEST(LimitedLuaState, RefusesPastItsBudgetAndStaysUsable) {
     const char* bodies[] = {
@@ -35,8 +25,7 @@ TEST(LimitedLuaState, RefusesPastItsBudgetAndStaysUsable) {
         "kept = kept or {} for i = 1, 1e9 do kept[#kept + 1] = tostring(i) end return true",
     };
     for (const char* body : bodies) {
-        LimitedState state(testBudget);
-        ASSERT_NE(state.L, nullptr);
+        LimitedState state(constraintRunSeconds, testBudget);
         loadFilterScript(state.L, body);
         try {
             callFilterOnHands(state.L, someDeal);
@@ -53,7 +42,7 @@ TEST(LimitedLuaState, RefusesPastItsBudgetAndStaysUsable) {
 
 // Errors that merely mention memory are the script's own.
 TEST(LimitedLuaState, OtherErrorsAreNotTakenForTheBudget) {
-    LimitedState state(testBudget);
+    LimitedState state(constraintRunSeconds, testBudget);
     loadFilterScript(state.L, "error('not enough memory', 0)");
     try {
         callFilterOnHands(state.L, someDeal);
@@ -66,13 +55,39 @@ TEST(LimitedLuaState, OtherErrorsAreNotTakenForTheBudget) {
 }
 
 // A constraint's budget is a few hundred megabytes: plenty for a constraint,
-// and a string of a gigabyte is refused.
+// yet a gigabyte string fails at once.
 TEST(LimitedLuaState, ConstraintBudgetRefusesAGigabyteString) {
-    LimitedState state(constraintMemoryBytes);
+    LimitedState state;
     loadFilterScript(state.L, "local s = string.rep('x', 1e9) return #s > 0");
     EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptOutOfMemory);
     compileFilter(state.L, "local s = string.rep('x', 1e7) return #s == 1e7");
     EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0);
+}
+
+// Lua shrinks blocks too (a compiled chunk's code to its length, a table's
+// array part when it rehashes): what it hands back returns to the budget,
+// so a state that grows, frees and collects for long never runs short.
+TEST(LimitedLuaState, ShrunkBlocksReturnToTheBudget) {
+    // Each call leaves garbage of which the budget would lose tens of
+    // kilobytes if it missed what a shrink hands back.
+    const char* bodies[] = {
+        "source = source or ('x = 1 '):rep(600) for i = 1, 20 do assert(load(source)) end return true",
+        "for i = 1, 4 do local t = {} for j = 1, 4096 do t[j] = j end for j = 2, 4096 do t[j] = nil end "
+        "t.x = 1 end return true",
+    };
+    // Together many times the budget.
+    constexpr int calls = 80;
+    constexpr std::size_t smallBudget = std::size_t{2} << 20;
+    for (const char* body : bodies) {
+        LimitedState state(constraintRunSeconds, smallBudget);
+        loadFilterScript(state.L, body);
+        int call = 0;
+        try {
+            for (; call < calls; ++call) callFilterOnHands(state.L, someDeal);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << " at call " << call << ": " << body;
+        }
+    }
 }
 
 }  // namespace

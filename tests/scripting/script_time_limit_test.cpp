@@ -1,47 +1,52 @@
 // Constraints that never return are stopped by the state's CPU-time limit.
 #include "scripting/script_time_limit.h"
 
+#include <sys/resource.h>
+#include <sys/time.h>
+
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
+#include "constraint_states.h"
 #include "kestrin/cpu_clock.h"
 #include "scripting/filter.h"
 #include "scripting/lua_api.h"
-#include "scripting/lua_memory.h"
+#include "test_scale.h"
 
 namespace {
 
-const kestrin::Hands someDeal{{0x1c0003800070000fULL, 0x0200000000000000ULL, 0x0000180010001000ULL,
-                               0x0100040000000000ULL}};
+using testing_support::LimitedState;
+using testing_support::someDeal;
+using testing_support::timeSlack;
 
 // Short, so the tests are quick; the check interval adds a little to it.
 constexpr double testLimit = 0.05;
 // How far past its limit a stopped run may end, generous for sanitized builds.
 constexpr long double allowedOverrun = 2.0L;
 
-struct LimitedState {
-    lua_State* L = luaL_newstate();
-    explicit LimitedState(double seconds) { setTimeLimit(L, seconds); }
-    ~LimitedState() { lua_close(L); }
-};
+// Wall time after which a run that should have stopped counts as hung.
+constexpr double hangSeconds = 10;
 
-// Loads and calls the body once; true when the time limit stopped it, and
-// how much CPU time that took.
-bool stopped(const std::string& body, long double& took) {
-    LimitedState state(testLimit);
-    const long double start = kestrin::processUserSeconds();
-    bool timedOut = false;
-    try {
-        loadFilterScript(state.L, body);
-        callFilterOnHands(state.L, someDeal);
-    } catch (const ScriptTimeout& e) {
-        EXPECT_NE(std::string(e.what()).find("0.05 seconds"), std::string::npos) << e.what();
-        timedOut = true;
-    }
-    took = kestrin::processUserSeconds() - start;
-    EXPECT_EQ(lua_gettop(state.L), 0);
-    return timedOut;
+// Loads and calls the body once, in a child process in case it never ends:
+// "" when the time limit stopped it in time, else what happened instead.
+std::string notStopped(const std::string& body) {
+    return testing_support::failureInChild(hangSeconds, [&body] {
+        LimitedState state(testLimit);
+        const long double start = kestrin::processCpuSeconds();
+        try {
+            loadFilterScript(state.L, body);
+            callFilterOnHands(state.L, someDeal);
+            throw std::runtime_error("returned");
+        } catch (const ScriptTimeout& e) {
+            if (std::string(e.what()).find("0.05 seconds") == std::string::npos)
+                throw std::runtime_error(std::string("stopped with: ") + e.what());
+        }
+        const long double took = kestrin::processCpuSeconds() - start;
+        if (took >= testLimit + allowedOverrun) throw std::runtime_error("stopped after " + std::to_string(took) + " s");
+        if (lua_gettop(state.L) != 0) throw std::runtime_error("values left on the stack");
+    });
 }
 
 TEST(ScriptTimeLimit, EndlessConstraintsAreStoppedWithinTheLimit) {
@@ -51,21 +56,50 @@ TEST(ScriptTimeLimit, EndlessConstraintsAreStoppedWithinTheLimit) {
         // Catching the limit's error does not keep the loop alive.
         "while true do pcall(function() while true do end end) end",
         "while true do pcall(error, 'x') end",
-        "coroutine.wrap(function() while true do end end)()",
         "local function f() return f() end return f()",
         // Code after the function's end runs when the script is loaded.
         "end while true do end local function rest()",
         // The limit's hook stays whatever the script does with the debug library.
         "pcall(debug.sethook) while true do end",
         "pcall(debug.sethook, function() end, '', 1000) while true do end",
+        // Lua calls xpcall's message handler with hooks off for the limit's own error.
+        "xpcall(function() while true do end end, function() while true do end end)",
+        "while true do xpcall(function() while true do end end, function(m) return m end) end",
+        // Loops of library calls that each run long and allocate little run
+        // few instructions: the thread's timer makes the hook look in time.
+        "local s = string.rep('x', 1e7) for i = 1, 1e9 do s:find('y', 1, true) end",
+        "local t = {} for i = 1, 2e5 do t[i] = -i end for i = 1, 1e9 do table.sort(t) end",
+        "kept = {} for i = 1, 2e5 do kept[i] = {} end for i = 1, 1e9 do collectgarbage() end",
+        "for i = 1, 1e9 do local s = ('x'):rep(1e7):upper() end",
+    };
+    for (const char* body : bodies) EXPECT_EQ(notStopped(body), "") << body;
+}
+
+// Each coroutine has its own hook count: the limit follows the Lua thread
+// that runs, in whichever order the threads meet it.
+TEST(ScriptTimeLimit, CoroutinesAreStoppedWithinTheLimit) {
+    const char* bodies[] = {
+        "coroutine.wrap(function() while true do end end)()",
         "local co = coroutine.create(function() while true do end end) "
         "pcall(debug.sethook, co) coroutine.resume(co)",
+        // Past the limit in a coroutine first, then looping in the main thread.
+        "pcall(coroutine.wrap(function() while true do end end)) "
+        "while true do pcall(function() while true do end end) end",
+        "coroutine.resume(coroutine.create(function() while true do end end)) "
+        "while true do pcall(function() while true do pcall(function() while true do end end) end end) end",
+        // Past the limit in the main thread, then looping in coroutines.
+        "pcall(function() while true do end end) "
+        "while true do pcall(coroutine.wrap(function() while true do pcall(error) end end)) end",
+        // Library calls of many megabytes inside a coroutine.
+        "coroutine.wrap(function() for i = 1, 1e9 do local s = string.rep('x', 1e7) end end)()",
+        "coroutine.wrap(function() while true do pcall(function() "
+        "for i = 1, 1e9 do local s = string.rep('x', 1e7) end end) end end)()",
+        // Yielding back and forth.
+        "local co = coroutine.wrap(function() while true do coroutine.yield() end end) while true do co() end",
+        "local co = coroutine.wrap(function() local s = ('x'):rep(1e7) while true do s:find('y', 1, true) "
+        "coroutine.yield() end end) while true do pcall(co) end",
     };
-    for (const char* body : bodies) {
-        long double took = 0;
-        EXPECT_TRUE(stopped(body, took)) << body;
-        EXPECT_LT(took, testLimit + allowedOverrun) << body;
-    }
+    for (const char* body : bodies) EXPECT_EQ(notStopped(body), "") << body;
 }
 
 // Setting a hook would drop or replace the limit's: the call fails with an
@@ -89,6 +123,69 @@ TEST(ScriptTimeLimit, ConstraintsCannotSetHooks) {
                 << body << ": " << e.what();
         }
     }
+}
+
+// A run stops once it has taken its limit, and soon after: the run's time
+// counts from its start, whether it runs Lua, one library call after
+// another, or many short calls.
+TEST(ScriptTimeLimit, ARunStopsNeitherBeforeItsLimitNorLongAfter) {
+    constexpr double limit = 0.25;
+    // The run's start may be read a clock tick early; its readings are in
+    // whole milliseconds.
+    constexpr long double early = 0.01L;
+    const long double late = timeSlack(0.25);
+    const struct {
+        const char* body;
+        int calls;  // how many calls the run may take at most
+    } cases[] = {
+        {"while true do end", 1},
+        {"local s = string.rep('x', 1e7) for i = 1, 1e9 do s:find('y', 1, true) end", 1},
+        {"for i = 1, 20000 do end return true", 1000000},
+    };
+    for (const auto& c : cases) {
+        LimitedState state(limit);
+        loadFilterScript(state.L, c.body);
+        restartTimeLimit(state.L);
+        const long double start = kestrin::processCpuSeconds();
+        int calls = 0;
+        try {
+            while (calls < c.calls) {
+                ++calls;
+                callFilterOnHands(state.L, someDeal);
+            }
+            ADD_FAILURE() << "not stopped: " << c.body;
+        } catch (const ScriptTimeout&) {
+        }
+        const long double took = kestrin::processCpuSeconds() - start;
+        EXPECT_GE(took, limit - early) << c.body;
+        EXPECT_LT(took, limit + late) << c.body;
+    }
+}
+
+// The limit counts the time spent in the kernel for the constraint as well
+// as its own: a constraint that mostly waits for the kernel stops when both
+// together pass the limit. Here the kernel sums up the process's memory by
+// walking all its mappings, and hands back a few lines.
+TEST(ScriptTimeLimit, SystemTimeCountsToo) {
+    constexpr double limit = 0.2;
+    LimitedState state(limit);
+    loadFilterScript(state.L, "for i = 1, 1e9 do local f = assert(io.open('/proc/self/smaps_rollup')) "
+                              "f:read('*a') f:close() end");
+    restartTimeLimit(state.L);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    timeval user{};
+    timeval system{};
+    timersub(&after.ru_utime, &before.ru_utime, &user);
+    timersub(&after.ru_stime, &before.ru_stime, &system);
+    const double userSeconds = static_cast<double>(user.tv_sec) + static_cast<double>(user.tv_usec) / 1e6;
+    const double systemSeconds = static_cast<double>(system.tv_sec) + static_cast<double>(system.tv_usec) / 1e6;
+    // Were the user time alone counted, the run would go on until it reached the limit.
+    EXPECT_LT(userSeconds, limit / 2) << "system time " << systemSeconds;
+    EXPECT_GT(userSeconds + systemSeconds, limit * 0.9);
 }
 
 // Calls that are each one long library call run few instructions, so the
@@ -119,35 +216,41 @@ TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedBetweenCalls) {
     }
 }
 
+// The run's clock starts with the run: the first call counts too, even when
+// it is a single library call that runs past the limit.
+TEST(ScriptTimeLimit, TheFirstCallOfARunCounts) {
+    LimitedState state(testLimit);
+    // About a fifth of a second: a pattern that backtracks over 600 characters.
+    loadFilterScript(state.L, "return (('a'):rep(600)):find('.-.-b') == nil");
+    restartTimeLimit(state.L);
+    EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
+}
+
 // Each refusal of the memory budget costs Lua a full collection, which takes
 // long once the heap is large: a script that catches the memory error in a
 // loop still stops within its time limit.
 TEST(ScriptTimeLimit, CaughtMemoryErrorsDoNotOutlastTheLimit) {
-    lua_State* L = newLimitedLuaState(std::size_t{64} << 20);
-    setTimeLimit(L, testLimit);
-    loadFilterScript(L, "local t = {} for i = 1, 1e9 do pcall(string.rep, 'x', 1e9) t[i] = {} end return true");
+    LimitedState state(testLimit, std::size_t{64} << 20);
+    loadFilterScript(state.L,
+                     "local t = {} for i = 1, 1e9 do pcall(string.rep, 'x', 1e9) t[i] = {} end return true");
     const long double start = kestrin::processCpuSeconds();
-    EXPECT_THROW(callFilterOnHands(L, someDeal), ScriptTimeout);
+    EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
     EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun);
-    closeLuaState(L);
 }
 
 // Within one call, a loop of library calls that each fill megabytes runs
-// few instructions for a long time: such an allocation makes the limit look
-// at the clock at once.
+// few instructions for a long time.
 TEST(ScriptTimeLimit, LoopsOfLargeAllocationsAreStoppedWithinTheLimit) {
     const char* bodies[] = {
         "for i = 1, 1e9 do local s = string.rep('x', 1e7) end return true",
         "local s = string.rep('x', 1e7) for i = 1, 1e9 do local t = s .. i end return true",
     };
     for (const char* body : bodies) {
-        lua_State* L = newLimitedLuaState(constraintMemoryBytes);
-        setTimeLimit(L, testLimit);
-        loadFilterScript(L, body);
+        LimitedState state(testLimit);
+        loadFilterScript(state.L, body);
         const long double start = kestrin::processCpuSeconds();
-        EXPECT_THROW(callFilterOnHands(L, someDeal), ScriptTimeout) << body;
+        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
         EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun) << body;
-        closeLuaState(L);
     }
 }
 
@@ -159,7 +262,7 @@ TEST(ScriptTimeLimit, ARunCoversEveryCallUntilRestarted) {
         LimitedState state(testLimit);
         loadFilterScript(state.L, slow);
         int calls = 0;
-        const long double start = kestrin::processUserSeconds();
+        const long double start = kestrin::processCpuSeconds();
         EXPECT_THROW(
             while (calls < 1000000) {
                 callFilterOnHands(state.L, someDeal);
@@ -167,7 +270,7 @@ TEST(ScriptTimeLimit, ARunCoversEveryCallUntilRestarted) {
             },
             ScriptTimeout);
         EXPECT_GT(calls, 0);
-        EXPECT_LT(kestrin::processUserSeconds() - start, testLimit + allowedOverrun);
+        EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun);
     }
     {
         LimitedState state(0.5);
@@ -182,17 +285,26 @@ TEST(ScriptTimeLimit, ARunCoversEveryCallUntilRestarted) {
 // After a stopped run the state works again once the run is restarted; an
 // ordinary Lua error is not taken for the limit.
 TEST(ScriptTimeLimit, StateStaysUsableAfterAStoppedRun) {
-    LimitedState state(testLimit);
-    loadFilterScript(state.L, "if looped then error('plain') end looped = true while true do end");
-    EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
-    restartTimeLimit(state.L);
-    try {
-        callFilterOnHands(state.L, someDeal);
-        ADD_FAILURE() << "no error";
-    } catch (const ScriptTimeout&) {
-        ADD_FAILURE() << "a plain error reported as the time limit";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("plain"), std::string::npos) << e.what();
+    const char* bodies[] = {
+        "if looped then error('plain') end looped = true while true do end",
+        // Coroutines of the stopped run, and new ones, run again.
+        "co = co or coroutine.create(function() while true do coroutine.yield() end end) "
+        "if looped then coroutine.resume(co) coroutine.wrap(function() end)() error('plain') end "
+        "looped = true while true do coroutine.resume(co) end",
+    };
+    for (const char* body : bodies) {
+        LimitedState state(testLimit);
+        loadFilterScript(state.L, body);
+        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
+        restartTimeLimit(state.L);
+        try {
+            callFilterOnHands(state.L, someDeal);
+            ADD_FAILURE() << "no error: " << body;
+        } catch (const ScriptTimeout&) {
+            ADD_FAILURE() << "a plain error reported as the time limit: " << body;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("plain"), std::string::npos) << e.what();
+        }
     }
 }
 

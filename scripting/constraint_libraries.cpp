@@ -1,0 +1,287 @@
+#include "scripting/constraint_libraries.h"
+
+#include <cstring>
+
+#include "scripting/script_time_limit.h"
+#include "scripting/standard_libraries.h"
+
+namespace {
+
+// Finalizers run outside the time limit.
+constexpr const char* noFinalizers = "__gc is not available to constraints";
+// What require's C searcher says instead of looking, appended to the
+// other searchers' words.
+constexpr const char* noCModules = "\n\tno C module: constraints load Lua modules only";
+// Index of the C searcher in package.searchers; the all-in-one searcher follows it.
+constexpr int cSearcherIndex = 3;
+
+int refuseHooks(lua_State* L) {
+    return luaL_error(L, "debug.sethook is not available to constraints: the time limit uses the hook");
+}
+
+int refuseRegistry(lua_State* L) {
+    return luaL_error(L, "debug.getregistry is not available to constraints");
+}
+
+int refuseNativeCode(lua_State* L) {
+    return luaL_error(L, "package.loadlib is not available to constraints");
+}
+
+int searchNoCModule(lua_State* L) {
+    luaL_checkstring(L, 1);
+    lua_pushstring(L, noCModules);
+    return 1;
+}
+
+// Calls upvalue 1 with the arguments, returning all its results.
+int callFirstUpvalue(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// An object is marked for finalization when it gets a metatable that has a
+// __gc field then, whatever its value: refusing such metatables marks none.
+void refuseFinalizer(lua_State* L, int metatable) {
+    if (!lua_istable(L, metatable)) return;
+    lua_pushliteral(L, "__gc");
+    lua_rawget(L, metatable);
+    const bool finalizer = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (finalizer) luaL_argerror(L, metatable, noFinalizers);
+}
+
+// setmetatable(table, metatable) as the base library's, refusing finalizers.
+int setMetatableWithoutFinalizer(lua_State* L) {
+    const int type = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    refuseFinalizer(L, 2);
+    if (luaL_getmetafield(L, 1, "__metatable")) return luaL_error(L, "cannot change a protected metatable");
+    lua_settop(L, 2);
+    lua_setmetatable(L, 1);
+    return 1;
+}
+
+// debug.setmetatable(value, metatable), refusing finalizers; upvalue 1 is the
+// function it wraps.
+int debugSetMetatableWithoutFinalizer(lua_State* L) {
+    refuseFinalizer(L, 2);
+    return callFirstUpvalue(L);
+}
+
+// debug.getlocal([thread,] level or function, local), showing no locals of C
+// functions: their stack slots may hold a library's metatable, as the
+// card-set library's checks do while they raise an argument error (which
+// an xpcall handler sees). It cannot call the library function: that would
+// shift the levels by one.
+int getLuaLocal(lua_State* L) {
+    int arg = 0;
+    lua_State* target = L;
+    if (lua_isthread(L, 1)) {
+        target = lua_tothread(L, 1);
+        arg = 1;
+    }
+    const int local = luaL_checkint(L, arg + 2);
+    if (lua_isfunction(L, arg + 1)) {  // the names of a Lua function's parameters
+        lua_pushvalue(L, arg + 1);
+        lua_pushstring(L, lua_getlocal(L, nullptr, local));
+        return 1;
+    }
+    lua_Debug ar;
+    if (!lua_getstack(target, luaL_checkint(L, arg + 1), &ar))
+        return luaL_argerror(L, arg + 1, "level out of range");
+    const char* name = nullptr;
+    if (lua_getinfo(target, "S", &ar) && ar.what[0] != 'C') {
+        if (target != L && !lua_checkstack(target, 1)) return luaL_error(L, "stack overflow");
+        name = lua_getlocal(target, &ar, local);
+    }
+    if (!name) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_xmove(target, L, 1);
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -2);
+    return 2;
+}
+
+// xpcall's message handler around the script's, upvalue 1: Lua calls it with
+// hooks off when the limit's hook raised the error, so a handler that never
+// returned would never be stopped. Once the run is stopped, the error passes
+// as it is.
+int handleUnlessStopped(lua_State* L) {
+    if (timeLimitStopped(L)) return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int allResults(lua_State* L) { return lua_gettop(L); }
+
+// xpcall(f, handler, ...) through the library's, upvalue 1, with the handler
+// guarded. A continuation keeps f free to yield, as with the library's.
+int xpcallGuarded(lua_State* L) {
+    luaL_argcheck(L, lua_gettop(L) >= 2, 2, "value expected");
+    if (lua_isfunction(L, 2)) {  // anything else fails as the library fails it
+        lua_pushvalue(L, 2);
+        lua_pushcclosure(L, handleUnlessStopped, 1);
+        lua_replace(L, 2);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_callk(L, lua_gettop(L) - 1, LUA_MULTRET, 0, allResults);
+    return allResults(L);
+}
+
+// The coroutine library's resume of co by L with narg arguments on top of L,
+// through resumeWatched: the results on top of L and their count, or the
+// error value and -1.
+int resumeCoroutine(lua_State* L, lua_State* co, int narg) {
+    if (!lua_checkstack(co, narg)) {
+        lua_pushliteral(L, "too many arguments to resume");
+        return -1;
+    }
+    if (lua_status(co) == LUA_OK && lua_gettop(co) == 0) {
+        lua_pushliteral(L, "cannot resume dead coroutine");
+        return -1;
+    }
+    lua_xmove(L, co, narg);
+    const int status = resumeWatched(L, co, narg);
+    if (status == LUA_OK || status == LUA_YIELD) {
+        const int results = lua_gettop(co);
+        if (!lua_checkstack(L, results + 1)) {
+            lua_pop(co, results);
+            lua_pushliteral(L, "too many results to resume");
+            return -1;
+        }
+        lua_xmove(co, L, results);
+        return results;
+    }
+    lua_xmove(co, L, 1);
+    return -1;
+}
+
+// coroutine.resume(co, ...): true and the results, or false and the error.
+int coroutineResume(lua_State* L) {
+    lua_State* co = lua_tothread(L, 1);
+    luaL_argcheck(L, co, 1, "coroutine expected");
+    const int results = resumeCoroutine(L, co, lua_gettop(L) - 1);
+    if (results < 0) {
+        lua_pushboolean(L, 0);
+        lua_insert(L, -2);
+        return 2;
+    }
+    lua_pushboolean(L, 1);
+    lua_insert(L, -(results + 1));
+    return results + 1;
+}
+
+// The function coroutine.wrap returns; upvalue 1 is its coroutine. Errors
+// pass on, a text one with the caller's position in front.
+int resumeWrapped(lua_State* L) {
+    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
+    const int results = resumeCoroutine(L, co, lua_gettop(L));
+    if (results >= 0) return results;
+    if (lua_isstring(L, -1)) {
+        luaL_where(L, 1);
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
+    return lua_error(L);
+}
+
+int coroutineWrap(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_State* co = lua_newthread(L);
+    lua_pushvalue(L, 1);
+    lua_xmove(L, co, 1);
+    lua_pushcclosure(L, resumeWrapped, 1);
+    return 1;
+}
+
+void setFunction(lua_State* L, int table, const char* name, lua_CFunction f) {
+    lua_pushcfunction(L, f);
+    lua_setfield(L, table, name);
+}
+
+void closeDebugLibrary(lua_State* L, int globals) {
+    lua_getfield(L, globals, "debug");
+    const int debug = lua_gettop(L);
+    setFunction(L, debug, "sethook", refuseHooks);
+    setFunction(L, debug, "getregistry", refuseRegistry);
+    setFunction(L, debug, "getlocal", getLuaLocal);
+    lua_getfield(L, globals, "getmetatable");
+    lua_setfield(L, debug, "getmetatable");
+    wrapLibraryField(L, debug, "setmetatable", debugSetMetatableWithoutFinalizer, 0);
+    lua_settop(L, debug - 1);
+}
+
+// The file handles' metatable keeps __index pointing at itself in Lua 5.2,
+// so io.stdout.__index would hand it out: the methods move to a table of
+// their own, which getmetatable answers too.
+void keepFileMetatable(lua_State* L) {
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    const int metatable = lua_gettop(L);
+    if (!lua_istable(L, metatable)) {
+        lua_settop(L, metatable - 1);
+        return;
+    }
+    lua_newtable(L);
+    const int methods = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, metatable)) {
+        if (lua_type(L, -2) == LUA_TSTRING && std::strncmp(lua_tostring(L, -2), "__", 2) != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, methods);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pushvalue(L, methods);
+    lua_setfield(L, metatable, "__index");
+    lua_setfield(L, metatable, "__metatable");
+    lua_settop(L, metatable - 1);
+}
+
+void closeNativeCode(lua_State* L, int globals) {
+    lua_getfield(L, globals, "package");
+    const int package = lua_gettop(L);
+    if (lua_istable(L, package)) {
+        setFunction(L, package, "loadlib", refuseNativeCode);
+        lua_getfield(L, package, "searchers");
+        if (lua_istable(L, -1)) {
+            lua_pushcfunction(L, searchNoCModule);
+            lua_rawseti(L, -2, cSearcherIndex);
+            lua_pushnil(L);
+            lua_rawseti(L, -2, cSearcherIndex + 1);
+        }
+    }
+    lua_settop(L, package - 1);
+}
+
+void keepLimitOnCoroutines(lua_State* L, int globals) {
+    lua_getfield(L, globals, "coroutine");
+    const int coroutine = lua_gettop(L);
+    setFunction(L, coroutine, "resume", coroutineResume);
+    setFunction(L, coroutine, "wrap", coroutineWrap);
+    lua_settop(L, coroutine - 1);
+}
+
+}  // namespace
+
+void openConstraintLibraries(lua_State* L) {
+    openStandardLibraries(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const int globals = lua_gettop(L);
+    setFunction(L, globals, "setmetatable", setMetatableWithoutFinalizer);
+    wrapLibraryField(L, globals, "xpcall", xpcallGuarded, 0);
+    closeDebugLibrary(L, globals);
+    keepFileMetatable(L);
+    closeNativeCode(L, globals);
+    keepLimitOnCoroutines(L, globals);
+    lua_settop(L, globals - 1);
+}

@@ -1,0 +1,86 @@
+#include "constraint_states.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <thread>
+
+namespace testing_support {
+
+namespace {
+
+constexpr std::chrono::milliseconds childPoll{10};
+
+lua_State* newLimited(double seconds, std::size_t bytes) {
+    lua_State* L = newLimitedLuaState(bytes);
+    if (!L) throw std::bad_alloc();
+    try {
+        setTimeLimit(L, seconds);
+    } catch (...) {
+        closeLuaState(L);
+        throw;
+    }
+    return L;
+}
+
+}  // namespace
+
+LimitedState::LimitedState(double seconds, std::size_t bytes) : L(newLimited(seconds, bytes)) {}
+
+LimitedState::~LimitedState() { closeLuaState(L); }
+
+std::size_t LimitedState::heldBytes() const {
+    return static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+}
+
+std::string failureInChild(double seconds, const std::function<void()>& work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return "no child process";
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string failure;
+        try {
+            work();
+        } catch (const std::exception& e) {
+            failure = e.what();
+            if (failure.empty()) failure = "an exception without a message";
+        } catch (...) {
+            failure = "an exception of an unknown type";
+        }
+        const ssize_t written = write(pipeEnds[1], failure.data(), failure.size());
+        // Nothing of the parent's (the test framework, leak checks) runs here.
+        std::_Exit(written == static_cast<ssize_t>(failure.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    std::string failure;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            failure = "still running after " + std::to_string(seconds) + " s";
+            break;
+        }
+        std::this_thread::sleep_for(childPoll);
+    }
+    if (failure.empty()) {
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) failure.append(buffer, static_cast<size_t>(n));
+        if (failure.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) failure = "the child failed";
+    }
+    close(pipeEnds[0]);
+    return failure;
+}
+
+}  // namespace testing_support

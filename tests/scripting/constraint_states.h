@@ -1,0 +1,39 @@
+#pragma once
+// What the scripting tests share: a deal to call constraints on, a
+// constraint's Lua state under its limits, and a way to run what might
+// never end.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "kestrin/card.h"
+#include "scripting/lua_memory.h"
+#include "scripting/script_time_limit.h"
+
+namespace testing_support {
+
+// A part deal: North AKQ.JT9.876.5432, East J..., South .AK.A.A, West T.Q..
+inline const kestrin::Hands someDeal{{0x1c0003800070000fULL, 0x0200000000000000ULL, 0x0000180010001000ULL,
+                                      0x0100040000000000ULL}};
+
+// A Lua state as the dealers make one: its own memory budget and a CPU-time
+// limit, whose first run starts here.
+class LimitedState {
+public:
+    explicit LimitedState(double seconds = constraintRunSeconds, std::size_t bytes = constraintMemoryBytes);
+    ~LimitedState();
+    LimitedState(const LimitedState&) = delete;
+    LimitedState& operator=(const LimitedState&) = delete;
+
+    // The memory Lua counts as in use.
+    std::size_t heldBytes() const;
+
+    lua_State* const L;
+};
+
+// Runs work in a child process, killed if it still runs after `seconds` of
+// wall time: "" when work returned in time, else what went wrong (the
+// message of an exception that work threw, or that it did not end).
+std::string failureInChild(double seconds, const std::function<void()>& work);
+
+}  // namespace testing_support

@@ -1,0 +1,241 @@
+// The libraries scripts get, and what a constraint's state closes besides:
+// shufflon's scripts keep native code and the registry view, while no
+// constraint runs a finalizer or native code, and a constraint's libraries
+// otherwise answer as the standard ones.
+#include "scripting/constraint_libraries.h"
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "constraint_states.h"
+#include "scripting/card_set_library.h"
+#include "scripting/filter.h"
+#include "scripting/standard_libraries.h"
+
+namespace {
+
+using testing_support::failureInChild;
+using testing_support::LimitedState;
+using testing_support::someDeal;
+
+// Wall time a child may take before it counts as hung: it needs milliseconds.
+constexpr double hangSeconds = 10;
+// Ample for the calls below, even sanitized.
+constexpr double testLimit = 2;
+
+int openStandard(lua_State* L) {
+    openStandardLibraries(L);
+    registerCardSetLibrary(L);
+    return 0;
+}
+
+int openConstraint(lua_State* L) {
+    openConstraintLibraries(L);
+    registerCardSetLibrary(L);
+    return 0;
+}
+
+// A state with the libraries `open` gives and N bound to a card set.
+class ScriptState {
+public:
+    explicit ScriptState(lua_CFunction open) : L(luaL_newstate()) {
+        lua_pushcfunction(L, open);
+        if (lua_pcall(L, 0, 0, 0) != LUA_OK) ADD_FAILURE() << lua_tostring(L, -1);
+        *pushCardSet(L) = someDeal[kestrin::North];
+        lua_setglobal(L, "N");
+        lua_settop(L, 0);
+    }
+    ~ScriptState() { lua_close(L); }
+    ScriptState(const ScriptState&) = delete;
+    ScriptState& operator=(const ScriptState&) = delete;
+
+    // The results of the chunk "case" through tostring, separated by
+    // blanks, or "error: " and its message.
+    std::string run(const std::string& chunk) {
+        std::string text;
+        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=case") != LUA_OK ||
+            lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
+            text = std::string("error: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
+        } else {
+            for (int i = 1; i <= lua_gettop(L); ++i) {
+                if (i > 1) text += ' ';
+                text += luaL_tolstring(L, i, nullptr);
+                lua_pop(L, 1);
+            }
+        }
+        lua_settop(L, 0);
+        return text;
+    }
+
+    lua_State* const L;
+};
+
+// The file of the Lua library this program runs on, which holds the real
+// debug library among others.
+std::string luaLibraryFile() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&lua_newstate), &info) || !info.dli_fname) return "";
+    return info.dli_fname;
+}
+
+// Loads the debug library afresh through require's C searcher.
+std::string requireNativeDebug() {
+    return "package.loaded.debug = nil package.cpath = '" + luaLibraryFile() +
+           "' local ok, d = pcall(require, 'debug') return ok and type(d.sethook) or d";
+}
+
+TEST(StandardLibraries, ScriptsKeepNativeCodeAndTheRegistryView) {
+    ScriptState script(openStandard);
+    const struct {
+        std::string chunk;
+        std::string result;
+    } cases[] = {
+        {"return type(package.loadlib), #package.searchers", "function 4"},
+        {requireNativeDebug(), "function"},
+        {"return debug.getregistry()._LOADED == package.loaded", "true"},
+        {"for k, v in pairs(debug.getregistry()) do if v == package.loaded then return 1 end end", "1"},
+        {"return pcall(function() debug.getregistry().C = 5 end)", "false case:1: the registry is read-only"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(script.run(c.chunk), c.result) << c.chunk;
+}
+
+// Lua runs a finalizer with hooks off: one of a constraint's own would be
+// beyond the time limit, in a call, in a collection that an allocation
+// starts, or when the state is closed after the call. Each way a script
+// could get a finalizer run is tried with one that never returns; the call
+// and the closing of the state end at once all the same.
+TEST(ConstraintLibraries, NoFinalizerOfAScriptEverRuns) {
+    const char* doors[] = {
+        "setmetatable({}, {__gc = loop})",
+        "debug.setmetatable({}, {__gc = loop})",
+        // Marked with a __gc of any value, the finalizer replaced afterwards.
+        "local mt = {__gc = true} kept = setmetatable({}, mt) mt.__gc = loop",
+        "local mt = {} kept = setmetatable({}, mt) mt.__gc = loop",
+        // The metatable of card sets, for the sets made afterwards.
+        "debug.getmetatable(N).__gc = loop",
+        "getmetatable(N).__gc = loop",
+        "debug.getregistry().C.__gc = loop",
+        "for k, v in pairs(debug.getregistry()) do if type(v) == 'table' and rawget(v, '__len') then "
+        "v.__gc = loop end end",
+        // The argument checks of the card-set library hold the metatable on
+        // their stack when they raise, where an xpcall handler could look.
+        "xpcall(function() return N + 5 end, function() for level = 1, 6 do for i = 1, 12 do "
+        "local ok, _, v = pcall(debug.getlocal, level, i) "
+        "if ok and type(v) == 'table' and rawget(v, '__len') then v.__gc = loop end end end end)",
+        // The metatable of files, whose objects have finalizers already.
+        "io.stdout.__index.__gc = loop",
+        "getmetatable(io.stdout).__gc = loop",
+        "debug.getmetatable(io.stdout).__gc = loop",
+        "local f = io.tmpfile() debug.getmetatable(f).__gc = loop",
+        "debug.getregistry()['FILE*'].__gc = loop",
+        // The table of loaded C libraries, finalized at close.
+        "getmetatable(debug.getregistry()._CLIBS).__gc = loop",
+        "debug.getmetatable(debug.getregistry()._CLIBS).__gc = loop",
+    };
+    for (const char* door : doors) {
+        const std::string body = std::string("local function loop() while true do end end pcall(function() ") + door +
+                                 " end) local s = N + S kept2 = C.new('A...') collectgarbage() "
+                                 "for i = 1, 2e4 do local t = {i} end return true";
+        EXPECT_EQ(failureInChild(hangSeconds,
+                                 [&body] {
+                                     LimitedState state(testLimit);
+                                     loadFilterScript(state.L, body);
+                                     for (int call = 0; call < 2; ++call) callFilterOnHands(state.L, someDeal);
+                                 }),
+                  "")
+            << door;
+    }
+}
+
+TEST(ConstraintLibraries, FinalizersAndTheirDoorsAreRefusedWithAMessage) {
+    ScriptState constraint(openConstraint);
+    const struct {
+        const char* chunk;
+        const char* result;
+    } cases[] = {
+        {"setmetatable({}, {__gc = print})",
+         "error: case:1: bad argument #2 to 'setmetatable' (__gc is not available to constraints)"},
+        {"setmetatable({}, {__gc = false})",
+         "error: case:1: bad argument #2 to 'setmetatable' (__gc is not available to constraints)"},
+        {"debug.setmetatable({}, {__gc = print})",
+         "error: case:1: bad argument #2 to 'setmetatable' (__gc is not available to constraints)"},
+        {"debug.getregistry()", "error: case:1: debug.getregistry is not available to constraints"},
+        // getmetatable's answer, from debug.getmetatable too.
+        {"return debug.getmetatable(setmetatable({}, {__metatable = 'kept'}))", "kept"},
+        {"return debug.getmetatable(N) == C, getmetatable(io.stdout) == debug.getmetatable(io.stdout)", "true true"},
+        {"return io.stdout.__index, io.stdout.__gc, getmetatable(io.stdout).write == io.stdout.write", "nil nil true"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(constraint.run(c.chunk), c.result) << c.chunk;
+}
+
+// A constraint needs no native code: loading any would hand it the real
+// debug library, and with it debug.sethook, which removes the time limit.
+TEST(ConstraintLibraries, NoNativeCode) {
+    ScriptState constraint(openConstraint);
+    const struct {
+        std::string chunk;
+        std::string result;
+    } cases[] = {
+        {"package.loadlib('liblua5.2.so.0', 'luaopen_debug')",
+         "error: case:1: package.loadlib is not available to constraints"},
+        {requireNativeDebug() + ":match('no C module[^\\n]*')", "no C module: constraints load Lua modules only"},
+        {"package.cpath = '" + luaLibraryFile() + "' return select(2, pcall(require, 'debug.x')):match('.so')",
+         "nil"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(constraint.run(c.chunk), c.result) << c.chunk;
+}
+
+// The functions a constraint's state replaces answer as the standard
+// libraries' own do, errors and yields included.
+TEST(ConstraintLibraries, ReplacedFunctionsAnswerAsTheStandardOnes) {
+    ScriptState standard(openStandard);
+    ScriptState constraint(openConstraint);
+    const char* chunks[] = {
+        "local co = coroutine.create(function(a, b) local c = coroutine.yield(a + b) return c * 2 end) "
+        "local r = {coroutine.resume(co, 1, 2)} local s = {coroutine.resume(co, 5)} "
+        "return r[1], r[2], s[1], s[2], coroutine.resume(co)",
+        "return coroutine.resume(coroutine.create(function() error('inside') end))",
+        "local ok, e = coroutine.resume(coroutine.create(function() error({}) end)) return ok, type(e)",
+        "return pcall(function() coroutine.resume(5) end)",
+        "return pcall(function() coroutine.resume() end)",
+        "local co co = coroutine.create(function() return coroutine.resume(co) end) return coroutine.resume(co)",
+        "local f = coroutine.wrap(function(...) local x = coroutine.yield(select('#', ...)) return x, 'end' end) "
+        "return f(1, 2, 3), f('again')",
+        "local f = coroutine.wrap(function() error('inside') end) return pcall(function() return f() end)",
+        "local f = coroutine.wrap(function() error('inside') end) return pcall(f)",
+        "local f = coroutine.wrap(function() error(42) end) return pcall(function() return f() end)",
+        "local f = coroutine.wrap(function() end) f() return pcall(f)",
+        "return pcall(function() coroutine.wrap(5) end)",
+        "return coroutine.wrap(function() return coroutine.running() end)() ~= coroutine.running()",
+        "return xpcall(function(a, b) return a + b end, print, 2, 3)",
+        "return xpcall(function() error('e') end, function(m) return 'handled ' .. m end)",
+        "return xpcall(function() error('e') end, function(m) error('again') end)",
+        "return xpcall(error, 5)",
+        "return pcall(function() xpcall(error) end)",
+        "return coroutine.wrap(function() return xpcall(function() return coroutine.yield(1) end, print) end)()",
+        "local f = coroutine.wrap(function() return xpcall(function() return coroutine.yield(1) + 1 end, print) end) "
+        "f() return f(41)",
+        "return setmetatable({}, {__index = function() return 7 end}).x",
+        "return pcall(function() setmetatable(setmetatable({}, {__metatable = 1}), {}) end)",
+        "return pcall(function() setmetatable(1, {}) end)",
+        "return pcall(function() setmetatable({}, 5) end)",
+        "return getmetatable(setmetatable({}, nil))",
+        "local x = 5 return debug.getlocal(1, 1)",
+        "local co = coroutine.create(function(a) local b = a coroutine.yield() end) coroutine.resume(co, 3) "
+        "return debug.getlocal(co, 1, 2)",
+        "return debug.getlocal(function(a, b) end, 2)",
+        "return debug.getlocal(1, 9)",
+        "return pcall(function() debug.getlocal(50, 1) end)",
+        "return pcall(function() debug.getlocal(1) end)",
+        "local mt = {} return debug.getmetatable({}), debug.getmetatable(setmetatable({}, mt)) == mt",
+        "return debug.getmetatable('').__index == string",
+        "local f = io.tmpfile() f:write('abc') f:seek('set') return f:read('*a'), io.type(f), f:close(), io.type(f)",
+        "return tostring(io.stdout):match('^file %(') ~= nil",
+    };
+    for (const char* chunk : chunks) EXPECT_EQ(constraint.run(chunk), standard.run(chunk)) << chunk;
+}
+
+}  // namespace
