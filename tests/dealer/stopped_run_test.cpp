@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -302,32 +303,26 @@ TEST(StoppedRun, ASignalLeavesOnlyWholeDealsOnASlowTerminal) {
 }
 
 TEST(StoppedRun, ASecondSignalEndsARunStuckOnAStalledTerminal) {
-    // The terminal takes nothing: a deal the program is writing stays
-    // unfinished, so the first signal must wait and the second end the run.
+    // The terminal's output is suspended, as Ctrl-S does: the deal the
+    // program is writing stays unfinished for good, so the first signal must
+    // wait and the second end the run.
     constexpr auto kSettle = std::chrono::milliseconds(300);
     if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
     const Terminal terminal = openTerminal();
     ASSERT_GE(terminal.master, 0);
     const int slave = open(terminal.slaveName.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_EQ(tcflow(slave, TCOOFF), 0) << std::strerror(errno);
     const pid_t pid = startShufflon({"-j", "2", "-n", "2000000000", "-f", "full"}, slave, terminal.master);
     close(slave);
     StoppedRun run;
-    // The buffers between program and terminal fill up, and a thread of the
-    // program waits in a write. The kernel may still make room for a moment
-    // after a write first waits: the wait must have lasted kSettle.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
-    auto waitingSince = std::chrono::steady_clock::now();
     bool stuck = false;
     while (!stuck && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(kTerminalPause);
-        const auto now = std::chrono::steady_clock::now();
-        if (!waitsInAWriteToStandardOutput(pid))
-            waitingSince = now;
-        else
-            stuck = now - waitingSince >= kSettle;
+        stuck = waitsInAWriteToStandardOutput(pid);
     }
     if (!stuck) {
-        ADD_FAILURE() << "no thread waits in a write for " << kSettle.count() << " ms";
+        ADD_FAILURE() << "no thread waits in a write";
         kill(pid, SIGKILL);
         readToTheEnd(terminal.master, pid, run);
         return;
