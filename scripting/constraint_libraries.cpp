@@ -33,14 +33,6 @@ int searchNoCModule(lua_State* L) {
     return 1;
 }
 
-// Calls upvalue 1 with the arguments, returning all its results.
-int callFirstUpvalue(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
 // An object is marked for finalization when it gets a metatable that has a
 // __gc field then, whatever its value: refusing such metatables marks none.
 void refuseFinalizer(lua_State* L, int metatable) {
@@ -68,7 +60,7 @@ int setMetatableWithoutFinalizer(lua_State* L) {
 // function it wraps.
 int debugSetMetatableWithoutFinalizer(lua_State* L) {
     refuseFinalizer(L, 2);
-    return callFirstUpvalue(L);
+    return callWrappedFunction(L);
 }
 
 // debug.getlocal([thread,] level or function, local), showing no locals of C
@@ -77,12 +69,8 @@ int debugSetMetatableWithoutFinalizer(lua_State* L) {
 // an xpcall handler sees). It cannot call the library function: that would
 // shift the levels by one.
 int getLuaLocal(lua_State* L) {
-    int arg = 0;
     lua_State* target = L;
-    if (lua_isthread(L, 1)) {
-        target = lua_tothread(L, 1);
-        arg = 1;
-    }
+    const int arg = threadArgument(L, target);
     const int local = luaL_checkint(L, arg + 2);
     if (lua_isfunction(L, arg + 1)) {  // the names of a Lua function's parameters
         lua_pushvalue(L, arg + 1);

@@ -1,5 +1,21 @@
 #include "scripting/standard_libraries.h"
 
+int callWrappedFunction(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int threadArgument(lua_State* L, lua_State*& target) {
+    if (!lua_isthread(L, 1)) {
+        target = L;
+        return 0;
+    }
+    target = lua_tothread(L, 1);
+    return 1;
+}
+
 namespace {
 
 constexpr const char* textMode = "t";
@@ -12,10 +28,7 @@ int loadAsText(lua_State* L) {
     if (lua_gettop(L) < mode) lua_settop(L, mode);
     lua_pushstring(L, textMode);
     lua_replace(L, mode);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return callWrappedFunction(L);
 }
 
 int doFileAsText(lua_State* L) {
@@ -90,21 +103,14 @@ void pushRegistryView(lua_State* L) {
 // Upvalue 1 is the library function.
 int luaUpvaluesOnly(lua_State* L) {
     if (lua_iscfunction(L, 1)) return 0;
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return callWrappedFunction(L);
 }
 
 // debug.setlocal([thread,] level, local, value), refusing C functions. It
 // cannot call the library function: that would shift the levels by one.
 int setLuaLocal(lua_State* L) {
-    int arg = 0;
     lua_State* target = L;
-    if (lua_isthread(L, 1)) {
-        target = lua_tothread(L, 1);
-        arg = 1;
-    }
+    const int arg = threadArgument(L, target);
     lua_Debug ar;
     if (!lua_getstack(target, luaL_checkint(L, arg + 1), &ar))
         return luaL_argerror(L, arg + 1, "level out of range");
@@ -124,10 +130,7 @@ int setLuaLocal(lua_State* L) {
 // library function.
 int setMetatableExceptUserdata(lua_State* L) {
     if (lua_type(L, 1) == LUA_TUSERDATA) return luaL_argerror(L, 1, "cannot change the metatable of a userdata");
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return callWrappedFunction(L);
 }
 
 // os.setlocale, for queries only: the locale belongs to the whole program,
@@ -138,10 +141,7 @@ int queryLocale(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return callWrappedFunction(L);
 }
 
 void closeLoaders(lua_State* L) {

@@ -22,3 +22,11 @@ void openStandardLibraries(lua_State* L);
 // table[name] = a C closure of f whose upvalues are the old table[name] and
 // the `extra` values on top of the stack, which it pops.
 void wrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f, int extra);
+
+// For the wrappers of library functions: calls upvalue 1 with the arguments
+// and returns all its results.
+int callWrappedFunction(lua_State* L);
+
+// The debug functions' optional first argument: sets target to that thread,
+// or to L when there is none, and returns how many arguments it took (0 or 1).
+int threadArgument(lua_State* L, lua_State*& target);
