@@ -52,8 +52,6 @@ std::vector<std::string>& errorsFromBoxes() {
     return errors;
 }
 
-bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
 // The text as FLTK draws a label of it: tabs as spaces to the next stop,
 // other control characters (a zero byte too) as ^ and a letter. Measured in
 // this form, the wrapped lines are as wide as they are drawn.

@@ -2,8 +2,6 @@
 
 namespace {
 
-bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
 class Wrapper {
 public:
     Wrapper(int maxWidth, std::size_t maxLines, const TextWidth& width)

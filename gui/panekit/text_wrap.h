@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+// Whether byte starts a UTF-8 character (is no continuation byte): where a
+// text may be cut or measured in pieces.
+inline bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
 // Width of a piece of text, in the unit of the limit (pixels of a font).
 using TextWidth = std::function<int(std::string_view)>;
 

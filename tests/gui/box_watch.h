@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "key_press.h"
+
 class BoxWatch {
 public:
     struct Seen {
@@ -79,11 +81,7 @@ private:
         }
         if (now - self->since_ < self->open_) return;
         self->current_ = nullptr;  // a later box may stand at the same address
-        Fl::e_keysym = self->key_;
-        Fl::e_state = 0;
-        Fl::e_text = const_cast<char*>(self->key_ == FL_Escape ? "\033" : "\r");
-        Fl::e_length = 1;
-        Fl::handle(FL_KEYBOARD, box);
+        pressKey(box, self->key_, self->key_ == FL_Escape ? "\033" : "\r");
     }
 
     int key_;

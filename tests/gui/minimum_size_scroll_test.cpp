@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gui/minimum_size_scroll.h"
+#include "key_press.h"
 
 namespace {
 
@@ -105,12 +106,7 @@ TEST(MinimumSizeScroll, FocusMovedByTheKeyboardComesIntoView) {
     settle();
     const int bar = Fl::scrollbar_size();
     auto tab = [&](bool back) {
-        Fl::e_keysym = FL_Tab;
-        Fl::e_state = back ? FL_SHIFT : 0;
-        Fl::e_text = const_cast<char*>("\t");
-        Fl::e_length = 1;
-        Fl::handle(FL_KEYBOARD, &window);
-        Fl::e_state = 0;
+        pressKey(&window, FL_Tab, "\t", back ? FL_SHIFT : 0);
         settle();
     };
     near.take_focus();

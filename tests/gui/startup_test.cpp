@@ -321,6 +321,14 @@ protected:
         return x(std::string("xdotool search --sync --onlyvisible --name '") + title + "'");
     }
 
+    // Whether no visible window with this title is left, waiting up to 5 s
+    // for the last one to go.
+    bool windowGone(const char* title) {
+        const std::string search = std::string("xdotool search --onlyvisible --name '") + title + "'";
+        for (int i = 0; i < 50 && !x(search).empty(); ++i) std::this_thread::sleep_for(100ms);
+        return x(search).empty();
+    }
+
     void click(const std::string& window, int px, int py) {
         x("xdotool mousemove --window " + window + " " + std::to_string(px) + " " +
           std::to_string(py) + " click 1");
@@ -494,9 +502,7 @@ TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
     std::string dialog = findWindow("Problem details:");
     ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
     click(dialog, 385, 398);
-    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Problem details:'").empty(); ++i)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "") << "Cancel closes it";
+    EXPECT_TRUE(windowGone("Problem details:")) << "Cancel closes it";
 
     // A three-card ending typed into the dialog, declarer to lead.
     click(window, 150, 50);
@@ -549,9 +555,7 @@ TEST_F(Program, LateConstraintErrorIsShownAndTheProgramGoesOn) {
     x("xdotool type --delay 5 \"return true end if io.open('" + marker + "') then error('late', 0) end "
       "io.open('" + marker + "', 'w'):close() local function _()\"");
     click(dialog, 300, 398);  // OK
-    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Problem details:'").empty(); ++i)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "") << "the dialog accepted it";
+    EXPECT_TRUE(windowGone("Problem details:")) << "the dialog accepted it";
     std::ifstream made(marker);
     EXPECT_TRUE(made.good()) << "the dialog's test ran the code";
 
@@ -591,8 +595,7 @@ TEST_F(Program, PolishWindowAndDialog) {
     EXPECT_GT(fields.count(dark, 0, 0, 207, 270), 500) << "the labels";
     EXPECT_EQ(fields.count(dark, 0, 0, 2, 270), 0) << "a label cut at the left edge";
     click(dialog, 385, 398);  // Anuluj
-    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Szczeg'").empty(); ++i)
-        std::this_thread::sleep_for(100ms);
+    windowGone("Szczeg");
 
     x("xdotool mousemove --window " + window + " 450 300 key Escape");
     EXPECT_EQ(waitExit(30s), 0);
@@ -760,9 +763,7 @@ TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
     scroll(dialog, 100, 10, true);  // over the labels, clear of the editor and the help
     const int ex = 790 - dialogShown[0], ey = 414 - dialogShown[1];
     click(dialog, 385 - ex, 398 - ey);  // Cancel
-    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Problem details:'").empty(); ++i)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "") << "Cancel closes it";
+    EXPECT_TRUE(windowGone("Problem details:")) << "Cancel closes it";
 
     x("xdotool mousemove --window " + window + " 300 200 key Escape");
     EXPECT_EQ(waitExit(30s), 0);
@@ -789,9 +790,7 @@ TEST_F(Program, StackingManagerKeepsTheMinimumSizes) {
     const std::vector<int> designed{790, 414};
     EXPECT_EQ(resizeTo(dialog, 600, 300, designed), designed) << "openbox keeps to the hint";
     click(dialog, 385, 398);  // Cancel, where it was designed
-    for (int i = 0; i < 50 && !x("xdotool search --onlyvisible --name 'Problem details:'").empty(); ++i)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(x("xdotool search --onlyvisible --name 'Problem details:'"), "") << "Cancel closes it";
+    EXPECT_TRUE(windowGone("Problem details:")) << "Cancel closes it";
 
     x("xdotool mousemove --window " + window + " 400 300 key Escape");
     EXPECT_EQ(waitExit(30s), 0);
