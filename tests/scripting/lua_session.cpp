@@ -21,14 +21,29 @@ function evaluate(code)
 end
 )lua";
 
-}  // namespace
-
-LuaSession::LuaSession() : L(luaL_newstate()) {
-    if (!L) throw std::runtime_error("no Lua state");
+int openLuaLibraries(lua_State* L) {
     luaL_openlibs(L);
     registerCardSetLibrary(L);
+    return 0;
+}
+
+}  // namespace
+
+LuaSession::LuaSession() : LuaSession(openLuaLibraries) {}
+
+LuaSession::LuaSession(lua_CFunction openLibraries) : L(luaL_newstate()) {
+    if (!L) throw std::runtime_error("no Lua state");
+    lua_pushcfunction(L, openLibraries);
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+        const std::string failure = lua_isstring(L, -1) ? lua_tostring(L, -1) : "libraries failed";
+        lua_close(L);
+        throw std::runtime_error(failure);
+    }
     std::string failure = run(evaluator);
-    if (!failure.empty()) throw std::runtime_error(failure);
+    if (!failure.empty()) {
+        lua_close(L);
+        throw std::runtime_error(failure);
+    }
 }
 
 LuaSession::~LuaSession() { lua_close(L); }
@@ -41,6 +56,22 @@ std::string LuaSession::run(const std::string& chunk) {
     }
     lua_settop(L, 0);
     return result;
+}
+
+std::string LuaSession::results(const std::string& chunk) {
+    std::string text;
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=case") != LUA_OK ||
+        lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
+        text = std::string("error: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
+    } else {
+        for (int i = 1; i <= lua_gettop(L); ++i) {
+            if (i > 1) text += ' ';
+            text += luaL_tolstring(L, i, nullptr);
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, 0);
+    return text;
 }
 
 std::string LuaSession::eval(const std::string& expressions) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "constraint_states.h"
+#include "lua_session.h"
 #include "scripting/card_set_library.h"
 #include "scripting/filter.h"
 #include "scripting/standard_libraries.h"
@@ -38,39 +39,9 @@ int openConstraint(lua_State* L) {
     return 0;
 }
 
-// A state with the libraries `open` gives and N bound to a card set.
-class ScriptState {
-public:
-    explicit ScriptState(lua_CFunction open) : L(luaL_newstate()) {
-        lua_pushcfunction(L, open);
-        if (lua_pcall(L, 0, 0, 0) != LUA_OK) ADD_FAILURE() << lua_tostring(L, -1);
-        *pushCardSet(L) = someDeal[kestrin::North];
-        lua_setglobal(L, "N");
-        lua_settop(L, 0);
-    }
-    ~ScriptState() { lua_close(L); }
-    ScriptState(const ScriptState&) = delete;
-    ScriptState& operator=(const ScriptState&) = delete;
-
-    // The results of the chunk "case" through tostring, separated by
-    // blanks, or "error: " and its message.
-    std::string run(const std::string& chunk) {
-        std::string text;
-        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=case") != LUA_OK ||
-            lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
-            text = std::string("error: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");
-        } else {
-            for (int i = 1; i <= lua_gettop(L); ++i) {
-                if (i > 1) text += ' ';
-                text += luaL_tolstring(L, i, nullptr);
-                lua_pop(L, 1);
-            }
-        }
-        lua_settop(L, 0);
-        return text;
-    }
-
-    lua_State* const L;
+// A session with the libraries `open` gives and N bound to a card set.
+struct ScriptState : testing_support::LuaSession {
+    explicit ScriptState(lua_CFunction open) : LuaSession(open) { setCardSet("N", someDeal[kestrin::North]); }
 };
 
 // The file of the Lua library this program runs on, which holds the real
@@ -99,7 +70,7 @@ TEST(StandardLibraries, ScriptsKeepNativeCodeAndTheRegistryView) {
         {"for k, v in pairs(debug.getregistry()) do if v == package.loaded then return 1 end end", "1"},
         {"return pcall(function() debug.getregistry().C = 5 end)", "false case:1: the registry is read-only"},
     };
-    for (const auto& c : cases) EXPECT_EQ(script.run(c.chunk), c.result) << c.chunk;
+    for (const auto& c : cases) EXPECT_EQ(script.results(c.chunk), c.result) << c.chunk;
 }
 
 // Lua runs a finalizer with hooks off: one of a constraint's own would be
@@ -168,7 +139,7 @@ TEST(ConstraintLibraries, FinalizersAndTheirDoorsAreRefusedWithAMessage) {
         {"return debug.getmetatable(N) == C, getmetatable(io.stdout) == debug.getmetatable(io.stdout)", "true true"},
         {"return io.stdout.__index, io.stdout.__gc, getmetatable(io.stdout).write == io.stdout.write", "nil nil true"},
     };
-    for (const auto& c : cases) EXPECT_EQ(constraint.run(c.chunk), c.result) << c.chunk;
+    for (const auto& c : cases) EXPECT_EQ(constraint.results(c.chunk), c.result) << c.chunk;
 }
 
 // A constraint needs no native code: loading any would hand it the real
@@ -185,7 +156,7 @@ TEST(ConstraintLibraries, NoNativeCode) {
         {"package.cpath = '" + luaLibraryFile() + "' return select(2, pcall(require, 'debug.x')):match('.so')",
          "nil"},
     };
-    for (const auto& c : cases) EXPECT_EQ(constraint.run(c.chunk), c.result) << c.chunk;
+    for (const auto& c : cases) EXPECT_EQ(constraint.results(c.chunk), c.result) << c.chunk;
 }
 
 // The functions a constraint's state replaces answer as the standard
@@ -235,7 +206,7 @@ TEST(ConstraintLibraries, ReplacedFunctionsAnswerAsTheStandardOnes) {
         "local f = io.tmpfile() f:write('abc') f:seek('set') return f:read('*a'), io.type(f), f:close(), io.type(f)",
         "return tostring(io.stdout):match('^file %(') ~= nil",
     };
-    for (const char* chunk : chunks) EXPECT_EQ(constraint.run(chunk), standard.run(chunk)) << chunk;
+    for (const char* chunk : chunks) EXPECT_EQ(constraint.results(chunk), standard.results(chunk)) << chunk;
 }
 
 }  // namespace
