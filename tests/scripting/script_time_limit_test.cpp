@@ -1,9 +1,6 @@
 // Constraints that never return are stopped by the state's CPU-time limit.
 #include "scripting/script_time_limit.h"
 
-#include <sys/resource.h>
-#include <sys/time.h>
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -172,20 +169,14 @@ TEST(ScriptTimeLimit, SystemTimeCountsToo) {
     loadFilterScript(state.L, "for i = 1, 1e9 do local f = assert(io.open('/proc/self/smaps_rollup')) "
                               "f:read('*a') f:close() end");
     restartTimeLimit(state.L);
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    const long double userStart = kestrin::processUserSeconds();
+    const long double cpuStart = kestrin::processCpuSeconds();
     EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    timeval user{};
-    timeval system{};
-    timersub(&after.ru_utime, &before.ru_utime, &user);
-    timersub(&after.ru_stime, &before.ru_stime, &system);
-    const double userSeconds = static_cast<double>(user.tv_sec) + static_cast<double>(user.tv_usec) / 1e6;
-    const double systemSeconds = static_cast<double>(system.tv_sec) + static_cast<double>(system.tv_usec) / 1e6;
+    const long double userSeconds = kestrin::processUserSeconds() - userStart;
+    const long double cpuSeconds = kestrin::processCpuSeconds() - cpuStart;
     // Were the user time alone counted, the run would go on until it reached the limit.
-    EXPECT_LT(userSeconds, limit / 2) << "system time " << systemSeconds;
-    EXPECT_GT(userSeconds + systemSeconds, limit * 0.9);
+    EXPECT_LT(userSeconds, limit / 2) << "system time " << cpuSeconds - userSeconds;
+    EXPECT_GT(cpuSeconds, limit * 0.9);
 }
 
 // Calls that are each one long library call run few instructions, so the
