@@ -75,9 +75,15 @@ void MinimumSizeScroll::resize(int x, int y, int w, int h) {
     const int contentH = std::max(minimum_.h, shown.h);
     content_.resize(x - xposition(), y - yposition(), contentW, contentH);
     // Keep what was in view as far as the new size lets it stay.
-    scroll_to(std::clamp(xposition(), 0, contentW - shown.w),
-              std::clamp(yposition(), 0, contentH - shown.h));
+    scrollWithin(xposition(), yposition());
     redraw();
+}
+
+void MinimumSizeScroll::scrollWithin(int left, int top) {
+    const WindowSize shown = shownSize();
+    left = std::clamp(left, 0, content_.w() - shown.w);
+    top = std::clamp(top, 0, content_.h() - shown.h);
+    if (left != xposition() || top != yposition()) scroll_to(left, top);
 }
 
 int MinimumSizeScroll::handle(int event) {
@@ -102,9 +108,6 @@ void MinimumSizeScroll::showFocus() {
         if (start - by < viewStart) by = start - viewStart;
         return offset + by;
     };
-    int left = into(xposition(), focused->x(), focused->w(), x(), shown.w);
-    int top = into(yposition(), focused->y(), focused->h(), y(), shown.h);
-    left = std::clamp(left, 0, content_.w() - shown.w);
-    top = std::clamp(top, 0, content_.h() - shown.h);
-    if (left != xposition() || top != yposition()) scroll_to(left, top);
+    scrollWithin(into(xposition(), focused->x(), focused->w(), x(), shown.w),
+                 into(yposition(), focused->y(), focused->h(), y(), shown.h));
 }

@@ -35,6 +35,8 @@ public:
 private:
     // The part of the scroll that shows content, scroll bars left out.
     WindowSize shownSize() const;
+    // Scrolls to the content's offset (left, top), or as near as stays inside it.
+    void scrollWithin(int left, int top);
 
     Fl_Group content_;
     WindowSize minimum_;
