@@ -59,7 +59,7 @@ TEST(Statistic, WritesTheLine) {
         {"1 0 1 0", {1, 0, 1, 0}, "2 / 4 = 0.5   min: 0  max: 1  sdev: 0.5 est. 0.57735\n"},
         {"-2.5 4", {-2.5, 4}, "1.5 / 2 = 0.75   min: -2.5  max: 4  sdev: 3.25 est. 4.59619\n"},
         {"0.1 three times", {0.1, 0.1, 0.1}, "0.3 / 3 = 0.1   min: 0.1  max: 0.1  sdev: 0 est. 0\n"},
-        {"1.1 seven times", {1.1, 1.1, 1.1, 1.1, 1.1, 1.1, 1.1}, "7.7 / 7 = 1.1   min: 1.1  max: 1.1  sdev: 0 est. 0\n"},
+        {"1.1 seven times", std::vector<double>(7, 1.1), "7.7 / 7 = 1.1   min: 1.1  max: 1.1  sdev: 0 est. 0\n"},
     };
     expectLines(std::begin(cases), std::end(cases));
 }
@@ -75,7 +75,8 @@ TEST(Statistic, KeepsItsPrecision) {
         {"1e200 twice", {1e200, 1e200}, "2e+200 / 2 = 1e+200   min: 1e+200  max: 1e+200  sdev: 0 est. 0\n"},
         {"1e-200 and 3e-200", {1e-200, 3e-200},
          "4e-200 / 2 = 2e-200   min: 1e-200  max: 3e-200  sdev: 1e-200 est. 1.41421e-200\n"},
-        {"-1e200 and 1e200", {-1e200, 1e200}, "0 / 2 = 0   min: -1e+200  max: 1e+200  sdev: 1e+200 est. 1.41421e+200\n"},
+        {"-1e200 and 1e200", {-1e200, 1e200},
+         "0 / 2 = 0   min: -1e+200  max: 1e+200  sdev: 1e+200 est. 1.41421e+200\n"},
         {"1e16 + 1 - 1e16", {1e16, 1, -1e16},
          "1 / 3 = 0.333333   min: -1e+16  max: 1e+16  sdev: 8.16497e+15 est. 1e+16\n"},
         {"1e16, 1, -1e16, 0.5 repeated", repeated({1e16, 1, -1e16, 0.5}, 100),
