@@ -1,11 +1,16 @@
 #include "dealer/script_sources.h"
 
+#include <libintl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <lua.hpp>
 #include <new>
 #include <utility>
+
+#include "dealer/dealer_config.h"
 
 namespace {
 
@@ -20,6 +25,9 @@ constexpr const char* kTextMode = "t";
 struct FileReader {
     std::FILE* file;
     std::string* text;
+    std::size_t limit;      // bytes of the file that may be read
+    std::size_t bytesRead;  // of the file, skipped ones included
+    bool tooLong;           // the file goes on past the limit
     bool outOfMemory;
     int readError;        // errno of the first failed read; 0 while none failed
     std::size_t pending;  // bytes of buffer read ahead and not yet handed
@@ -33,9 +41,25 @@ void noteReadError(FileReader& r) {
 }
 
 int nextChar(FileReader& r) {
+    // Reading on would wait for a pipe's writer for nothing.
+    if (r.tooLong) return EOF;
     const int c = std::getc(r.file);
-    if (c == EOF) noteReadError(r);
+    if (c == EOF) {
+        noteReadError(r);
+        return EOF;
+    }
+    if (++r.bytesRead > r.limit) {
+        r.tooLong = true;
+        return EOF;
+    }
     return c;
+}
+
+// Grows text as appending would, by doubling, but never past the limit.
+void makeRoom(FileReader& r, std::size_t size) {
+    std::string& text = *r.text;
+    if (text.capacity() - text.size() >= size) return;
+    text.reserve(std::min(r.limit, std::max(2 * text.capacity(), text.size() + size)));
 }
 
 const char* readBlock(lua_State*, void* data, std::size_t* size) {
@@ -45,11 +69,21 @@ const char* readBlock(lua_State*, void* data, std::size_t* size) {
         r.pending = 0;
     } else {
         // Reading on after the end would block on a FIFO.
-        if (std::feof(r.file)) return nullptr;
-        *size = std::fread(r.buffer, 1, sizeof r.buffer, r.file);
-        if (*size < sizeof r.buffer) noteReadError(r);
+        if (std::feof(r.file) || r.tooLong) return nullptr;
+        // One byte past the limit tells a file of exactly the limit from a
+        // longer one.
+        const std::size_t room = r.limit - r.bytesRead;
+        const std::size_t wanted = room < sizeof r.buffer ? room + 1 : sizeof r.buffer;
+        *size = std::fread(r.buffer, 1, wanted, r.file);
+        r.bytesRead += *size;
+        if (*size > room) {
+            r.tooLong = true;
+            return nullptr;
+        }
+        if (*size < wanted) noteReadError(r);
     }
     try {
+        makeRoom(r, *size);
         r.text->append(r.buffer, *size);
     } catch (const std::bad_alloc&) {
         r.outOfMemory = true;
@@ -93,9 +127,16 @@ int pushFileError(lua_State* L, const char* what, const std::string& name, int e
     return LUA_ERRFILE;
 }
 
+std::string tooLongText(std::size_t maxTextBytes) {
+    const unsigned long n = static_cast<unsigned long>(maxTextBytes);
+    return formatMessage(ngettext("The script is longer than %1% byte.", "The script is longer than %1% bytes.", n),
+                         std::to_string(maxTextBytes));
+}
+
 }  // namespace
 
-ScriptSources::ScriptSources(std::vector<std::string> fileNames) {
+ScriptSources::ScriptSources(std::vector<std::string> fileNames, std::size_t maxTextBytes)
+    : maxTextBytes(maxTextBytes), tooLongMessage(tooLongText(maxTextBytes)) {
     files.reserve(fileNames.size());
     for (std::string& name : fileNames) {
         files.emplace_back();
@@ -117,15 +158,26 @@ int ScriptSources::loadFromFile(lua_State* L, File& file) {
     if (!r.file) return pushFileError(L, "open", file.name, errno);
     file.text.clear();
     r.text = &file.text;
+    r.limit = maxTextBytes;
+    r.bytesRead = 0;
+    r.tooLong = false;
     r.outOfMemory = false;
     r.readError = 0;
     readStart(r);
     const int top = lua_gettop(L);
-    const int status = lua_load(L, readBlock, &r, file.chunkName.c_str(), kTextMode);
+    // A first line that goes on past the limit leaves nothing to load.
+    const int status = r.tooLong ? LUA_ERRFILE : lua_load(L, readBlock, &r, file.chunkName.c_str(), kTextMode);
     std::fclose(r.file);
     if (r.readError != 0) {
         lua_settop(L, top);
         return pushFileError(L, "read", file.name, r.readError);
+    }
+    if (r.tooLong) {
+        file.text.clear();
+        file.text.shrink_to_fit();
+        lua_settop(L, top);
+        lua_pushlstring(L, tooLongMessage.data(), tooLongMessage.size());
+        return LUA_ERRFILE;
     }
     if (r.outOfMemory) {
         lua_settop(L, top);

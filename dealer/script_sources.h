@@ -9,9 +9,16 @@
 
 struct lua_State;
 
+// A script is a few kilobytes. This is far past any written by hand or made
+// by a program, and small enough to keep: a source that never ends (a pipe
+// from a program that runs on) is refused here instead of filling memory.
+constexpr std::size_t kMaxScriptTextBytes = std::size_t{64} << 20;
+
 class ScriptSources {
 public:
-    explicit ScriptSources(std::vector<std::string> fileNames);
+    // maxTextBytes: the most bytes a script file may have, counted as read
+    // (a byte order mark and a first line that Lua skips count too).
+    explicit ScriptSources(std::vector<std::string> fileNames, std::size_t maxTextBytes = kMaxScriptTextBytes);
 
     std::size_t size() const { return files.size(); }
     bool empty() const { return files.empty(); }
@@ -20,8 +27,10 @@ public:
     // Loads script i as luaL_loadfilex loads a file in text mode: the same
     // chunk name, the same messages (cannot open, cannot read, a binary
     // chunk refused), the chunk or the message pushed and the status
-    // returned. The first successful load reads the file; later ones
-    // compile what it read. To be called from a protected call, by the
+    // returned; a file longer than the limit is refused as one that cannot
+    // be read, after reading one byte past the limit and keeping at most the
+    // limit. The first successful load reads the file; later ones compile
+    // what it read. To be called from a protected call, by the
     // worker threads' builder only (workers are built on the main thread).
     int load(lua_State* L, std::size_t i);
 
@@ -34,4 +43,6 @@ private:
     };
     int loadFromFile(lua_State* L, File& file);
     std::vector<File> files;
+    std::size_t maxTextBytes;
+    std::string tooLongMessage;  // made here: the loading frame may be left by a Lua error
 };

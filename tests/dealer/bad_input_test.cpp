@@ -2,12 +2,14 @@
 // clear message and status 1, without a crash, a hang or a sanitizer report,
 // and without losing the deals accepted before the failure.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "dealer/script_sources.h"
 #include "dealer/shufflon_run.h"
 #include "test_scale.h"
 
@@ -173,6 +175,42 @@ TEST(BadInput, ZeroBytesInsideStrings) {
         scriptCase("confzero", "conf = function() error('conf\\0hidden', 0) end", "conf\\0hidden"),
     };
     for (const Case& c : cases) expectCleanFailure(c, c.args.back());
+}
+
+// "--" and then zero bytes up to size: one long comment, a sparse file.
+std::string sparseComment(const std::string& name, std::size_t size) {
+    const std::string path = script(name, "--");
+    EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
+    return path;
+}
+
+// A source that never ends is refused once the limit is read, as a file one
+// byte longer than the limit is; a file of exactly the limit still runs.
+TEST(BadInput, ScriptsPastTheSizeLimit) {
+    const auto refusal = [](const std::string& file) {
+        return "Error while executing script from file \"" + file + "\":\nThe script is longer than " +
+               std::to_string(kMaxScriptTextBytes) + " bytes.\n";
+    };
+    const std::string atLimit = sparseComment("at_limit", kMaxScriptTextBytes);
+    const Result accepted = shufflon({"-n", "0", atLimit});
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_EQ(accepted.err, "");
+    std::remove(atLimit.c_str());
+
+    const std::string past = sparseComment("past_limit", kMaxScriptTextBytes + 1);
+    const Result refused = shufflon({"-n", "0", past});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, refusal(past));
+    const Result polish = shufflon({"-n", "0", past}, "LANG=C.UTF-8 LANGUAGE=pl LC_ALL=");
+    EXPECT_EQ(polish.status, 1);
+    EXPECT_EQ(polish.err, "Błąd podczas wykonywania skryptu z pliku \"" + past +
+                              "\":\nSkrypt jest dłuższy niż 67108864 bajty.\n");
+    std::remove(past.c_str());
+
+    const Result endless = dealer_testing::shufflonInShell("yes -- '-- x' | $SHUFFLON -n 0 /dev/stdin");
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.err, refusal("/dev/stdin"));
+    EXPECT_EQ(endless.out, "");
 }
 
 TEST(BadInput, DealsAcceptedBeforeAFailureArePrinted) {

@@ -5,69 +5,122 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "test_scale.h"
 
 namespace {
 
-std::string lineOf(const std::vector<double>& values) {
-    Statistic s;
-    for (double v : values) s.add(v);
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::string lineOf(const Statistic& s) {
     std::ostringstream os;
     write(os, s);
     return os.str();
 }
 
+Statistic statisticOf(const std::vector<double>& values) {
+    Statistic s;
+    for (double v : values) s.add(v);
+    return s;
+}
+
+std::string lineOf(const std::vector<double>& values) { return lineOf(statisticOf(values)); }
+
+std::vector<double> alternately(double a, double b, int n) {
+    std::vector<double> values;
+    for (int i = 0; i < n; ++i) values.push_back(i % 2 ? b : a);
+    return values;
+}
+
+std::vector<double> repeated(const std::vector<double>& block, int times) {
+    std::vector<double> values;
+    for (int i = 0; i < times; ++i) values.insert(values.end(), block.begin(), block.end());
+    return values;
+}
+
+struct LineCase {
+    const char* name;
+    std::vector<double> values;
+    const char* line;
+};
+
+void expectLines(const LineCase* begin, const LineCase* end) {
+    for (const LineCase* c = begin; c != end; ++c)
+        EXPECT_EQ(lineOf(c->values), c->line) << c->name;
+}
+
 TEST(Statistic, WritesTheLine) {
-    struct Case {
-        std::vector<double> values;
-        const char* line;
+    const LineCase cases[] = {
+        {"nothing", {}, "no values\n"},
+        {"1 2 3", {1, 2, 3}, "6 / 3 = 2   min: 1  max: 3  sdev: 0.816497 est. 1\n"},
+        {"1 0 1 0", {1, 0, 1, 0}, "2 / 4 = 0.5   min: 0  max: 1  sdev: 0.5 est. 0.57735\n"},
+        {"-2.5 4", {-2.5, 4}, "1.5 / 2 = 0.75   min: -2.5  max: 4  sdev: 3.25 est. 4.59619\n"},
+        {"0.1 three times", {0.1, 0.1, 0.1}, "0.3 / 3 = 0.1   min: 0.1  max: 0.1  sdev: 0 est. 0\n"},
+        {"1.1 seven times", std::vector<double>(7, 1.1), "7.7 / 7 = 1.1   min: 1.1  max: 1.1  sdev: 0 est. 0\n"},
     };
-    const Case cases[] = {
-        {{}, "no values\n"},
-        {{1, 2, 3}, "6 / 3 = 2   min: 1  max: 3  sdev: 0.816497 est. 1\n"},
-        {{1, 0, 1, 0}, "2 / 4 = 0.5   min: 0  max: 1  sdev: 0.5 est. 0.57735\n"},
-        {{-2.5, 4}, "1.5 / 2 = 0.75   min: -2.5  max: 4  sdev: 3.25 est. 4.59619\n"},
-        // Equal values whose squared spread rounds below zero: still 0.
-        {{0.1, 0.1, 0.1}, "0.3 / 3 = 0.1   min: 0.1  max: 0.1  sdev: 0 est. 0\n"},
-        {{1.1, 1.1, 1.1, 1.1, 1.1, 1.1, 1.1}, "7.7 / 7 = 1.1   min: 1.1  max: 1.1  sdev: 0 est. 0\n"},
+    expectLines(std::begin(cases), std::end(cases));
+}
+
+// Where a sum of squares minus the squared sum cancels or overflows, and a
+// plain or Kahan sum loses a small value beside large ones.
+TEST(Statistic, KeepsItsPrecision) {
+    const LineCase cases[] = {
+        {"1e9 and 1e9 + 1 alternately", alternately(1e9, 1e9 + 1, 1000),
+         "1e+12 / 1000 = 1e+09   min: 1e+09  max: 1e+09  sdev: 0.5 est. 0.50025\n"},
+        {"1e12 and 1e12 + 0.5 alternately", alternately(1e12, 1e12 + 0.5, 10),
+         "1e+13 / 10 = 1e+12   min: 1e+12  max: 1e+12  sdev: 0.25 est. 0.263523\n"},
+        {"1e200 twice", {1e200, 1e200}, "2e+200 / 2 = 1e+200   min: 1e+200  max: 1e+200  sdev: 0 est. 0\n"},
+        {"1e-200 and 3e-200", {1e-200, 3e-200},
+         "4e-200 / 2 = 2e-200   min: 1e-200  max: 3e-200  sdev: 1e-200 est. 1.41421e-200\n"},
+        {"-1e200 and 1e200", {-1e200, 1e200},
+         "0 / 2 = 0   min: -1e+200  max: 1e+200  sdev: 1e+200 est. 1.41421e+200\n"},
+        {"1e16 + 1 - 1e16", {1e16, 1, -1e16},
+         "1 / 3 = 0.333333   min: -1e+16  max: 1e+16  sdev: 8.16497e+15 est. 1e+16\n"},
+        {"1e16, 1, -1e16, 0.5 repeated", repeated({1e16, 1, -1e16, 0.5}, 100),
+         "150 / 400 = 0.375   min: -1e+16  max: 1e+16  sdev: 7.07107e+15 est. 7.07992e+15\n"},
+        {"1 + 1e100 + 1 - 1e100", {1, 1e100, 1, -1e100},
+         "2 / 4 = 0.5   min: -1e+100  max: 1e+100  sdev: 7.07107e+99 est. 8.16497e+99\n"},
+        // The sum overflows; the mean and the spread do not.
+        {"1e308 three times", {1e308, 1e308, 1e308},
+         "inf / 3 = 1e+308   min: 1e+308  max: 1e+308  sdev: 0 est. 0\n"},
     };
-    for (const Case& c : cases) {
-        std::ostringstream name;
-        for (double v : c.values) name << v << ' ';
-        EXPECT_EQ(lineOf(c.values), c.line) << "values: " << name.str();
-    }
+    expectLines(std::begin(cases), std::end(cases));
 }
 
 TEST(Statistic, NotANumberIsWrittenAsNan) {
     // x86 arithmetic gives its not-a-number with the sign bit set, which a
-    // stream writes as "-nan".
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        std::vector<double> values;
-        const char* line;
+    // stream writes as "-nan". A NaN value makes the sum, the mean and the
+    // spread NaN; the extremes are those of the numbers, NaN when none was.
+    const LineCase cases[] = {
+        {"inf and -inf", {inf, -inf}, "nan / 2 = nan   min: -inf  max: inf  sdev: nan est. nan\n"},
+        {"one value", {5}, "5 / 1 = 5   min: 5  max: 5  sdev: 0 est. nan\n"},
+        {"one negative value", {-0.25}, "-0.25 / 1 = -0.25   min: -0.25  max: -0.25  sdev: 0 est. nan\n"},
+        {"-nan only", {-nan}, "nan / 1 = nan   min: nan  max: nan  sdev: nan est. nan\n"},
+        {"nan twice", {nan, nan}, "nan / 2 = nan   min: nan  max: nan  sdev: nan est. nan\n"},
+        {"1, inf - inf, 3", {1, inf - inf, 3}, "nan / 3 = nan   min: 1  max: 3  sdev: nan est. nan\n"},
+        {"nan, then 4", {nan, 4}, "nan / 2 = nan   min: 4  max: 4  sdev: nan est. nan\n"},
     };
-    const Case cases[] = {
-        {{inf, -inf}, "nan / 2 = nan   min: -inf  max: inf  sdev: nan est. nan\n"},
-        {{5}, "5 / 1 = 5   min: 5  max: 5  sdev: 0 est. nan\n"},
-        {{-0.25}, "-0.25 / 1 = -0.25   min: -0.25  max: -0.25  sdev: 0 est. nan\n"},
-        {{-nan}, "nan / 1 = nan   min: inf  max: -inf  sdev: nan est. nan\n"},
-        {{1, inf - inf, 3}, "nan / 3 = nan   min: 1  max: 3  sdev: nan est. nan\n"},
+    expectLines(std::begin(cases), std::end(cases));
+}
+
+TEST(Statistic, InfiniteValuesKeepAnInfiniteSum) {
+    const LineCase cases[] = {
+        {"inf twice", {inf, inf}, "inf / 2 = inf   min: inf  max: inf  sdev: nan est. nan\n"},
+        {"-inf 2 -inf", {-inf, 2, -inf}, "-inf / 3 = -inf   min: -inf  max: 2  sdev: nan est. nan\n"},
+        {"inf among numbers", {1, inf, 0.1, 0.2, 3}, "inf / 5 = inf   min: 0.1  max: inf  sdev: nan est. nan\n"},
     };
-    for (const Case& c : cases) {
-        std::ostringstream name;
-        for (double v : c.values) name << v << ' ';
-        EXPECT_EQ(lineOf(c.values), c.line) << "values: " << name.str();
-    }
+    expectLines(std::begin(cases), std::end(cases));
 }
 
 TEST(Statistic, OneValueHasNoSpread) {
     Statistic s;
     s.add(5);
     EXPECT_EQ(s.count, 1u);
-    EXPECT_EQ(s.sum, 5);
+    EXPECT_EQ(s.total(), 5);
+    EXPECT_EQ(s.mean(), 5);
     EXPECT_EQ(s.min, 5);
     EXPECT_EQ(s.max, 5);
     EXPECT_EQ(s.populationDeviation(), 0);
@@ -76,43 +129,116 @@ TEST(Statistic, OneValueHasNoSpread) {
 TEST(Statistic, NotANumberLeavesTheExtremes) {
     Statistic s;
     s.add(2);
-    s.add(std::numeric_limits<double>::quiet_NaN());
+    s.add(nan);
     EXPECT_EQ(s.count, 2u);
     EXPECT_EQ(s.min, 2);
     EXPECT_EQ(s.max, 2);
 }
 
-TEST(Statistic, MergeEqualsAddingEverything) {
-    Statistic a, b, all;
-    for (int i = 0; i < 1000; ++i) {
-        const double v = 0.001 * i * i - 0.3 * i;
-        (i % 3 ? a : b).add(v);
-        all.add(v);
+// A few units in the last place.
+constexpr double kRoundingTolerance = 1e-13;
+
+// Equal, or both NaN; finite values within a relative tolerance.
+void expectClose(double got, double want, const std::string& what, double tolerance = kRoundingTolerance) {
+    if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got)) << what << ": " << got;
+    } else if (!std::isfinite(want) || want == 0) {
+        EXPECT_EQ(got, want) << what;
+    } else {
+        EXPECT_NEAR(got, want, std::abs(want) * tolerance) << what;
     }
-    a.merge(b);
-    EXPECT_EQ(a.count, all.count);
-    EXPECT_DOUBLE_EQ(a.sum, all.sum);
-    EXPECT_DOUBLE_EQ(a.sumSquares, all.sumSquares);
-    EXPECT_EQ(a.min, all.min);
-    EXPECT_EQ(a.max, all.max);
+}
+
+// The generator merges each worker's statistic into the main worker's entry,
+// which is empty when the main worker never counted that name.
+TEST(Statistic, MergedWorkersGiveWhatOneWorkerGives) {
+    std::vector<double> quadratic;
+    for (int i = 0; i < 1000; ++i) quadratic.push_back(0.001 * i * i - 0.3 * i);
+    std::vector<double> withNan = quadratic;
+    withNan[500] = nan;
+    std::vector<double> withInf = quadratic;
+    withInf[10] = inf;
+    struct Values {
+        const char* name;
+        std::vector<double> values;
+        double tolerance = kRoundingTolerance;  // of the deviations
+    };
+    const Values inputs[] = {
+        {"0.001 i^2 - 0.3 i", quadratic},
+        // Each worker's mean is rounded at 1e9, 1e-7 from the true one: the
+        // deviations of 0.5 from it move by that much, differently per split.
+        {"1e9 and 1e9 + 1 alternately", alternately(1e9, 1e9 + 1, 1000), 1e-9},
+        {"1e16, 1, -1e16, 0.5 repeated", repeated({1e16, 1, -1e16, 0.5}, 100)},
+        {"1e200 many times", std::vector<double>(50, 1e200)},
+        {"1e308 many times", std::vector<double>(50, 1e308)},
+        {"-1e200 and 1e200 alternately", alternately(-1e200, 1e200, 99)},
+        {"1e-200 and 3e-200 alternately", alternately(1e-200, 3e-200, 99)},
+        {"a NaN among numbers", withNan},
+        {"an infinity among numbers", withInf},
+        {"NaN only", std::vector<double>(20, nan)},
+    };
+    // Worker of the i-th of n values.
+    struct Split {
+        const char* name;
+        int workers;
+        int (*workerOf)(int i, int n, int workers);
+    };
+    const Split splits[] = {
+        {"one worker", 1, [](int, int, int) { return 0; }},
+        {"2 workers in turn", 2, [](int i, int, int w) { return i % w; }},
+        {"3 workers in blocks", 3, [](int i, int n, int w) { return i * w / n; }},
+        {"7 workers in blocks", 7, [](int i, int n, int w) { return i * w / n; }},
+        {"8 workers, 5 of them idle", 8, [](int i, int, int) { return 2 + i % 3; }},
+        {"2 workers, the first has all but one", 2, [](int i, int n, int) { return i + 1 == n ? 1 : 0; }},
+    };
+    for (const Values& input : inputs) {
+        const Statistic alone = statisticOf(input.values);
+        const int n = static_cast<int>(input.values.size());
+        for (const Split& split : splits) {
+            const std::string what = std::string(input.name) + ", " + split.name;
+            std::vector<Statistic> workers(split.workers);
+            for (int i = 0; i < n; ++i) workers[split.workerOf(i, n, split.workers)].add(input.values[i]);
+            Statistic merged;
+            for (const Statistic& w : workers) merged.merge(w);
+            EXPECT_EQ(merged.count, alone.count) << what;
+            expectClose(merged.total(), alone.total(), what + ": total");
+            expectClose(merged.mean(), alone.mean(), what + ": mean");
+            expectClose(merged.populationDeviation(), alone.populationDeviation(), what + ": deviation",
+                        input.tolerance);
+            expectClose(merged.sampleDeviation(), alone.sampleDeviation(), what + ": sample deviation",
+                        input.tolerance);
+            expectClose(merged.min, alone.min, what + ": min");
+            expectClose(merged.max, alone.max, what + ": max");
+            EXPECT_EQ(lineOf(merged), lineOf(alone)) << what;
+        }
+    }
 }
 
 TEST(Statistic, MergingAnEmptyStatisticChangesNothing) {
-    Statistic a;
-    a.add(1.5);
-    a.add(-3);
-    const Statistic before = a;
-    a.merge(Statistic{});
-    EXPECT_EQ(a.count, before.count);
-    EXPECT_EQ(a.sum, before.sum);
-    EXPECT_EQ(a.sumSquares, before.sumSquares);
-    EXPECT_EQ(a.min, before.min);
-    EXPECT_EQ(a.max, before.max);
-
-    Statistic empty;
-    empty.merge(a);
-    EXPECT_EQ(empty.min, -3);
-    EXPECT_EQ(empty.max, 1.5);
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"numbers", {1.5, -3}},
+        {"an infinity", {inf, 2}},
+        {"NaN only", {nan}},
+        {"1e16 + 1 - 1e16", {1e16, 1, -1e16}},
+    };
+    for (const Case& c : cases) {
+        const Statistic s = statisticOf(c.values);
+        Statistic intoFull = s;
+        intoFull.merge(Statistic{});
+        Statistic intoEmpty;
+        intoEmpty.merge(s);
+        for (const Statistic& merged : {intoFull, intoEmpty}) {
+            EXPECT_EQ(merged.count, s.count) << c.name;
+            expectClose(merged.total(), s.total(), std::string(c.name) + ": total");
+            expectClose(merged.mean(), s.mean(), std::string(c.name) + ": mean");
+            expectClose(merged.populationDeviation(), s.populationDeviation(), std::string(c.name) + ": deviation");
+            EXPECT_EQ(lineOf(merged), lineOf(s)) << c.name;
+        }
+    }
 }
 
 TEST(Statistic, CountsPastTwoToThe32) {
@@ -124,43 +250,13 @@ TEST(Statistic, CountsPastTwoToThe32) {
     b.count = 3000000000u;
     a.merge(b);
     EXPECT_EQ(a.count, 6000000000u);
-    std::ostringstream os;
-    write(os, a);
-    EXPECT_EQ(os.str().substr(0, 22), "2 / 6000000000 = 3.333") << os.str();
+    const std::string line = lineOf(a);
+    EXPECT_EQ(line.substr(0, 22), "2 / 6000000000 = 3.333") << line;
 
     Statistic c;
     c.count = 4294967295u;
     c.add(1);
     EXPECT_EQ(c.count, 4294967296u);
-}
-
-TEST(Statistic, InfiniteValuesKeepAnInfiniteSum) {
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        std::vector<double> values;
-        const char* line;
-    };
-    const Case cases[] = {
-        {{inf, inf}, "inf / 2 = inf   min: inf  max: inf  sdev: nan est. nan\n"},
-        {{-inf, 2, -inf}, "-inf / 3 = -inf   min: -inf  max: 2  sdev: nan est. nan\n"},
-        {{1, inf, 0.1, 0.2, 3}, "inf / 5 = inf   min: 0.1  max: inf  sdev: nan est. nan\n"},
-        // Finite values whose sum overflows.
-        {{1e308, 1e308, 1e308}, "inf / 3 = inf   min: 1e+308  max: 1e+308  sdev: nan est. nan\n"},
-    };
-    for (const Case& c : cases) {
-        std::ostringstream name;
-        for (double v : c.values) name << v << ' ';
-        EXPECT_EQ(lineOf(c.values), c.line) << "values: " << name.str();
-    }
-
-    Statistic a, b;
-    a.add(inf);
-    a.add(inf);
-    b.add(inf);
-    b.add(1);
-    a.merge(b);
-    EXPECT_EQ(a.sum, inf);
-    EXPECT_EQ(a.count, 4u);
 }
 
 TEST(Statistic, CompensatedSumDoesNotDrift) {
@@ -172,8 +268,9 @@ TEST(Statistic, CompensatedSumDoesNotDrift) {
         plain += 0.1;
     }
     const double exact = n / 10.0;
-    EXPECT_NEAR(s.sum, exact, exact * 4e-16) << n << " values";
-    EXPECT_NEAR(s.sumSquares, n / 100.0, n / 100.0 * 4e-16);
+    EXPECT_NEAR(s.total(), exact, exact * 4e-16) << n << " values";
+    EXPECT_EQ(s.mean(), 0.1) << n << " values";
+    EXPECT_EQ(s.populationDeviation(), 0) << n << " values";
     if (n >= 1000000) {
         EXPECT_GT(std::abs(plain - exact), exact * 1e-12);  // what plain summation drifts
     }
