@@ -56,11 +56,11 @@ int setMetatableWithoutFinalizer(lua_State* L) {
     return 1;
 }
 
-// debug.setmetatable(value, metatable), refusing finalizers; upvalue 1 is the
-// function it wraps.
+// debug.setmetatable(value, metatable) as every script's, refusing finalizers
+// too; its upvalues are those of that function.
 int debugSetMetatableWithoutFinalizer(lua_State* L) {
     refuseFinalizer(L, 2);
-    return callWrappedFunction(L);
+    return setMetatableExceptUserdata(L);
 }
 
 // debug.getlocal([thread,] level or function, local), showing no locals of C
@@ -203,7 +203,7 @@ void closeDebugLibrary(lua_State* L, int globals) {
     setFunction(L, debug, "getlocal", getLuaLocal);
     lua_getfield(L, globals, "getmetatable");
     lua_setfield(L, debug, "getmetatable");
-    wrapLibraryField(L, debug, "setmetatable", debugSetMetatableWithoutFinalizer, 0);
+    rewrapLibraryField(L, debug, "setmetatable", debugSetMetatableWithoutFinalizer);
     lua_settop(L, debug - 1);
 }
 

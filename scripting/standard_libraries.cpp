@@ -1,11 +1,6 @@
 #include "scripting/standard_libraries.h"
 
-int callWrappedFunction(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
+int callWrappedFunction(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
 int threadArgument(lua_State* L, lua_State*& target) {
     if (!lua_isthread(L, 1)) {
@@ -106,6 +101,30 @@ int luaUpvaluesOnly(lua_State* L) {
     return callWrappedFunction(L);
 }
 
+// debug.getinfo([thread,] level or function [, what]), leaving out the
+// function of a C function's frame: that may be one of the program's own
+// functions through which it calls a script, which trust their arguments,
+// or a library function that a wrapper guards. Every Lua function is a
+// script's own. Upvalue 1 is the library function: called in this call, it
+// counts the levels from here as it would from its own.
+int frameInfoWithoutCFunctions(lua_State* L) {
+    lua_State* target = L;
+    const int arg = threadArgument(L, target);
+    const bool ofFrame = !lua_isfunction(L, arg + 1);
+    const int results = callWrappedFunction(L);
+    if (!ofFrame || !lua_istable(L, -1)) return results;
+    lua_pushliteral(L, "func");
+    lua_rawget(L, -2);
+    const bool cFunction = lua_iscfunction(L, -1);
+    lua_settop(L, -2);
+    if (cFunction) {
+        lua_pushliteral(L, "func");
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    return results;
+}
+
 // debug.setlocal([thread,] level, local, value), refusing C functions. It
 // cannot call the library function: that would shift the levels by one.
 int setLuaLocal(lua_State* L) {
@@ -124,13 +143,6 @@ int setLuaLocal(lua_State* L) {
     }
     lua_pushstring(L, lua_setlocal(target, &ar, local));
     return 1;
-}
-
-// debug.setmetatable(value, table), refusing full userdata; upvalue 1 is the
-// library function.
-int setMetatableExceptUserdata(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TUSERDATA) return luaL_argerror(L, 1, "cannot change the metatable of a userdata");
-    return callWrappedFunction(L);
 }
 
 // os.setlocale, for queries only: the locale belongs to the whole program,
@@ -182,6 +194,7 @@ void closeDebugDoors(lua_State* L) {
     lua_setfield(L, debug, "getregistry");
     wrapLibraryField(L, debug, "getupvalue", luaUpvaluesOnly, 0);
     wrapLibraryField(L, debug, "setupvalue", luaUpvaluesOnly, 0);
+    wrapLibraryField(L, debug, "getinfo", frameInfoWithoutCFunctions, 0);
     lua_pushcfunction(L, setLuaLocal);
     lua_setfield(L, debug, "setlocal");
     wrapLibraryField(L, debug, "setmetatable", setMetatableExceptUserdata, 0);
@@ -190,10 +203,28 @@ void closeDebugDoors(lua_State* L) {
 
 }  // namespace
 
+int setMetatableExceptUserdata(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA) return luaL_argerror(L, 1, "cannot change the metatable of a userdata");
+    return callWrappedFunction(L);
+}
+
 void wrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f, int extra) {
     lua_getfield(L, table, name);
+    // callWrappedFunction calls it in the wrapper's call, where the
+    // upvalues are the wrapper's.
+    if (!lua_tocfunction(L, -1) || lua_getupvalue(L, -1, 1))
+        luaL_error(L, "%s is not a library function without upvalues", name);
     lua_insert(L, -1 - extra);
     lua_pushcclosure(L, f, 1 + extra);
+    lua_setfield(L, table, name);
+}
+
+void rewrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f) {
+    lua_getfield(L, table, name);
+    int upvalues = 0;
+    while (lua_getupvalue(L, -1 - upvalues, upvalues + 1)) ++upvalues;
+    lua_remove(L, -1 - upvalues);
+    lua_pushcclosure(L, f, upvalues);
     lua_setfield(L, table, name);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "constraint_states.h"
+#include "frame_functions.h"
 #include "lua_session.h"
 #include "scripting/card_set_library.h"
 #include "scripting/filter.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using testing_support::failureInChild;
+using testing_support::frameFunctionsCheck;
 using testing_support::LimitedState;
 using testing_support::someDeal;
 
@@ -71,6 +73,51 @@ TEST(StandardLibraries, ScriptsKeepNativeCodeAndTheRegistryView) {
         {"return pcall(function() debug.getregistry().C = 5 end)", "false case:1: the registry is read-only"},
     };
     for (const auto& c : cases) EXPECT_EQ(script.results(c.chunk), c.result) << c.chunk;
+}
+
+// From inside every callback of a wrapped function, the stack shows no
+// function that the script could not reach before: not the library's load,
+// which takes precompiled chunks, nor the library's xpcall, whose handler
+// runs beyond the time limit, nor the C function through which a dealer
+// calls a constraint, which trusts its argument.
+TEST(ScriptLibraries, FramesShowOnlyFunctionsTheScriptReaches) {
+    const std::string check = std::string(frameFunctionsCheck) + "\nreturn framesShowOnlyReachableFunctions()";
+    const struct {
+        const char* name;
+        lua_CFunction open;
+    } states[] = {{"standard", openStandard}, {"constraint", openConstraint}};
+    for (const auto& s : states) EXPECT_EQ(ScriptState(s.open).results(check), "") << s.name;
+
+    LimitedState dealer;
+    loadFilterScript(dealer.L, std::string(frameFunctionsCheck) +
+                                   "\nlocal faults = framesShowOnlyReachableFunctions() "
+                                   "if faults ~= '' then error(faults, 0) end return true");
+    try {
+        EXPECT_EQ(callFilterOnHands(dealer.L, someDeal), 1.0);
+    } catch (const std::runtime_error& e) {
+        ADD_FAILURE() << "a constraint called by a dealer: " << e.what();
+    }
+}
+
+// debug.getinfo answers as the library's, except that it leaves out the
+// function of a C function's frame.
+TEST(StandardLibraries, GetinfoLeavesOutOnlyTheFunctionsOfCFrames) {
+    testing_support::LuaSession library;
+    ScriptState script(openStandard);
+    const char* chunks[] = {
+        "local i = debug.getinfo(1, 'nSlutf') return i.currentline, i.what, i.nups, i.func ~= nil, i.short_src",
+        "return debug.getinfo(print, 'S').what, debug.getinfo(print, 'f').func == print",
+        "local function f() return debug.getinfo(2, 'fn') end local i = f() return i.func ~= nil, i.name",
+        "return debug.getinfo(50)",
+        "return pcall(debug.getinfo, 1, 'q')",
+        "return pcall(debug.getinfo)",
+        "local co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co) "
+        "local i = debug.getinfo(co, 1, 'Slf') return i.what, i.currentline, i.func ~= nil",
+        "return pcall(function() return debug.getinfo(2, 'S').what, debug.getinfo(2, 'n').name end)",
+    };
+    for (const char* chunk : chunks) EXPECT_EQ(script.results(chunk), library.results(chunk)) << chunk;
+    EXPECT_EQ(script.results("return pcall(function() return debug.getinfo(2, 'fS').what, debug.getinfo(2, 'f').func end)"),
+              "true C nil");
 }
 
 // Lua runs a finalizer with hooks off: one of a constraint's own would be
