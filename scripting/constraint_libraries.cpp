@@ -107,27 +107,58 @@ int handleUnlessStopped(lua_State* L) {
     return 1;
 }
 
-int allResults(lua_State* L) { return lua_gettop(L); }
+// The end of pcall and xpcall, as the base library's: the status in slot 1,
+// then the results or the error. Once the run is stopped, a failed call
+// raises the stop again instead.
+int finishProtectedCall(lua_State* L, bool succeeded) {
+    if (!succeeded) raiseIfStopped(L);
+    if (!lua_checkstack(L, 1)) {
+        lua_settop(L, 0);
+        lua_pushboolean(L, 0);
+        lua_pushliteral(L, "stack overflow");
+        return 2;
+    }
+    lua_pushboolean(L, succeeded);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
 
-// xpcall(f, handler, ...) through the library's, upvalue 1, with the handler
-// guarded. A continuation keeps f free to yield, as with the library's.
-int xpcallGuarded(lua_State* L) {
-    luaL_argcheck(L, lua_gettop(L) >= 2, 2, "value expected");
+// After a yield inside the call: Lua gives the status of its end.
+int continueProtectedCall(lua_State* L) { return finishProtectedCall(L, lua_getctx(L, nullptr) == LUA_YIELD); }
+
+// pcall(f, ...); its continuation keeps f free to yield, as with the library's.
+int protectedCall(lua_State* L) {
+    luaL_checkany(L, 1);
+    raiseIfStopped(L);
+    lua_pushnil(L);  // the status's slot
+    lua_insert(L, 1);
+    const int status = lua_pcallk(L, lua_gettop(L) - 2, LUA_MULTRET, 0, 0, continueProtectedCall);
+    return finishProtectedCall(L, status == LUA_OK);
+}
+
+// xpcall(f, handler, ...), with the handler guarded.
+int protectedCallWithHandler(lua_State* L) {
+    const int top = lua_gettop(L);
+    luaL_argcheck(L, top >= 2, 2, "value expected");
+    raiseIfStopped(L);
     if (lua_isfunction(L, 2)) {  // anything else fails as the library fails it
         lua_pushvalue(L, 2);
         lua_pushcclosure(L, handleUnlessStopped, 1);
         lua_replace(L, 2);
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_callk(L, lua_gettop(L) - 1, LUA_MULTRET, 0, allResults);
-    return allResults(L);
+    // The handler in slot 1, where the status goes, and f in slot 2.
+    lua_pushvalue(L, 1);
+    lua_copy(L, 2, 1);
+    lua_replace(L, 2);
+    const int status = lua_pcallk(L, top - 2, LUA_MULTRET, 1, 0, continueProtectedCall);
+    return finishProtectedCall(L, status == LUA_OK);
 }
 
 // The coroutine library's resume of co by L with narg arguments on top of L,
 // through resumeWatched: the results on top of L and their count, or the
-// error value and -1.
+// error value and -1. Once the run is stopped, it raises the stop instead.
 int resumeCoroutine(lua_State* L, lua_State* co, int narg) {
+    raiseIfStopped(L);
     if (!lua_checkstack(co, narg)) {
         lua_pushliteral(L, "too many arguments to resume");
         return -1;
@@ -148,6 +179,7 @@ int resumeCoroutine(lua_State* L, lua_State* co, int narg) {
         lua_xmove(co, L, results);
         return results;
     }
+    raiseIfStopped(L);
     lua_xmove(co, L, 1);
     return -1;
 }
@@ -266,7 +298,8 @@ void openConstraintLibraries(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     const int globals = lua_gettop(L);
     setFunction(L, globals, "setmetatable", setMetatableWithoutFinalizer);
-    wrapLibraryField(L, globals, "xpcall", xpcallGuarded, 0);
+    setFunction(L, globals, "pcall", protectedCall);
+    setFunction(L, globals, "xpcall", protectedCallWithHandler);
     closeDebugLibrary(L, globals);
     keepFileMetatable(L);
     closeNativeCode(L, globals);

@@ -228,6 +228,16 @@ TEST(ConstraintLibraries, ReplacedFunctionsAnswerAsTheStandardOnes) {
         "local f = coroutine.wrap(function() end) f() return pcall(f)",
         "return pcall(function() coroutine.wrap(5) end)",
         "return coroutine.wrap(function() return coroutine.running() end)() ~= coroutine.running()",
+        "return pcall(function(...) return select('#', ...), ... end, 1, nil, 3)",
+        "return pcall(error, 'e')",
+        "return pcall(error)",
+        "return pcall(function() pcall() end)",
+        "local f = coroutine.wrap(function() return pcall(function() return coroutine.yield(1) + 1 end) end) "
+        "f() return f(41)",
+        "local f = coroutine.wrap(function() return pcall(function() coroutine.yield() error('after') end) end) "
+        "f() return f()",
+        "local f = coroutine.wrap(function() return xpcall(function() coroutine.yield() error('after') end, "
+        "function(m) return 'handled ' .. m end) end) f() return f()",
         "return xpcall(function(a, b) return a + b end, print, 2, 3)",
         "return xpcall(function() error('e') end, function(m) return 'handled ' .. m end)",
         "return xpcall(function() error('e') end, function(m) error('again') end)",
