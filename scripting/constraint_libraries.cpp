@@ -66,33 +66,14 @@ int debugSetMetatableWithoutFinalizer(lua_State* L) {
 // debug.getlocal([thread,] level or function, local), showing no locals of C
 // functions: their stack slots may hold a library's metatable, as the
 // card-set library's checks do while they raise an argument error (which
-// an xpcall handler sees). It cannot call the library function: that would
-// shift the levels by one.
+// an xpcall handler sees). Upvalue 1 is the library function.
 int getLuaLocal(lua_State* L) {
     lua_State* target = L;
     const int arg = threadArgument(L, target);
-    const int local = luaL_checkint(L, arg + 2);
-    if (lua_isfunction(L, arg + 1)) {  // the names of a Lua function's parameters
-        lua_pushvalue(L, arg + 1);
-        lua_pushstring(L, lua_getlocal(L, nullptr, local));
-        return 1;
-    }
-    lua_Debug ar;
-    if (!lua_getstack(target, luaL_checkint(L, arg + 1), &ar))
-        return luaL_argerror(L, arg + 1, "level out of range");
-    const char* name = nullptr;
-    if (lua_getinfo(target, "S", &ar) && ar.what[0] != 'C') {
-        if (target != L && !lua_checkstack(target, 1)) return luaL_error(L, "stack overflow");
-        name = lua_getlocal(target, &ar, local);
-    }
-    if (!name) {
-        lua_pushnil(L);
-        return 1;
-    }
-    lua_xmove(target, L, 1);
-    lua_pushstring(L, name);
-    lua_pushvalue(L, -2);
-    return 2;
+    if (lua_isfunction(L, arg + 1) || isLuaFrame(L, target, arg + 1)) return callWrappedFunction(L);
+    luaL_checkint(L, arg + 2);
+    lua_pushnil(L);
+    return 1;
 }
 
 // xpcall's message handler around the script's, upvalue 1: Lua calls it with
@@ -232,7 +213,7 @@ void closeDebugLibrary(lua_State* L, int globals) {
     const int debug = lua_gettop(L);
     setFunction(L, debug, "sethook", refuseHooks);
     setFunction(L, debug, "getregistry", refuseRegistry);
-    setFunction(L, debug, "getlocal", getLuaLocal);
+    wrapLibraryField(L, debug, "getlocal", getLuaLocal, 0);
     lua_getfield(L, globals, "getmetatable");
     lua_setfield(L, debug, "getmetatable");
     rewrapLibraryField(L, debug, "setmetatable", debugSetMetatableWithoutFinalizer);

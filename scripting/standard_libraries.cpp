@@ -2,6 +2,13 @@
 
 int callWrappedFunction(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
+bool isLuaFrame(lua_State* L, lua_State* target, int levelArgument) {
+    lua_Debug ar;
+    if (!lua_getstack(target, luaL_checkint(L, levelArgument), &ar))
+        return luaL_argerror(L, levelArgument, "level out of range");
+    return lua_getinfo(target, "S", &ar) && ar.what[0] != 'C';
+}
+
 int threadArgument(lua_State* L, lua_State*& target) {
     if (!lua_isthread(L, 1)) {
         target = L;
@@ -125,24 +132,16 @@ int frameInfoWithoutCFunctions(lua_State* L) {
     return results;
 }
 
-// debug.setlocal([thread,] level, local, value), refusing C functions. It
-// cannot call the library function: that would shift the levels by one.
+// debug.setlocal([thread,] level, local, value), refusing C functions;
+// upvalue 1 is the library function.
 int setLuaLocal(lua_State* L) {
     lua_State* target = L;
     const int arg = threadArgument(L, target);
-    lua_Debug ar;
-    if (!lua_getstack(target, luaL_checkint(L, arg + 1), &ar))
-        return luaL_argerror(L, arg + 1, "level out of range");
-    const int local = luaL_checkint(L, arg + 2);
+    const bool luaFrame = isLuaFrame(L, target, arg + 1);
+    luaL_checkint(L, arg + 2);
     luaL_checkany(L, arg + 3);
-    lua_settop(L, arg + 3);
-    if (!lua_getinfo(target, "S", &ar) || ar.what[0] == 'C') return 0;  // no local to set
-    if (target != L) {
-        if (!lua_checkstack(target, 1)) return luaL_error(L, "stack overflow");
-        lua_xmove(L, target, 1);
-    }
-    lua_pushstring(L, lua_setlocal(target, &ar, local));
-    return 1;
+    if (!luaFrame) return 0;  // no local to set
+    return callWrappedFunction(L);
 }
 
 // os.setlocale, for queries only: the locale belongs to the whole program,
@@ -195,8 +194,7 @@ void closeDebugDoors(lua_State* L) {
     wrapLibraryField(L, debug, "getupvalue", luaUpvaluesOnly, 0);
     wrapLibraryField(L, debug, "setupvalue", luaUpvaluesOnly, 0);
     wrapLibraryField(L, debug, "getinfo", frameInfoWithoutCFunctions, 0);
-    lua_pushcfunction(L, setLuaLocal);
-    lua_setfield(L, debug, "setlocal");
+    wrapLibraryField(L, debug, "setlocal", setLuaLocal, 0);
     wrapLibraryField(L, debug, "setmetatable", setMetatableExceptUserdata, 0);
     lua_settop(L, debug - 2);
 }

@@ -39,6 +39,12 @@ int callWrappedFunction(lua_State* L);
 // constraint's state wraps it again.
 int setMetatableExceptUserdata(lua_State* L);
 
+// For the debug functions that take a level of target's stack as argument
+// levelArgument: whether that level is a Lua function's frame. Raises the
+// library's error for a level out of range. Called by a wrapper, which the
+// library function it calls counts as level 0 as its own call.
+bool isLuaFrame(lua_State* L, lua_State* target, int levelArgument);
+
 // The debug functions' optional first argument: sets target to that thread,
 // or to L when there is none, and returns how many arguments it took (0 or 1).
 int threadArgument(lua_State* L, lua_State*& target);

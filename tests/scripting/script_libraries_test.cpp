@@ -99,9 +99,10 @@ TEST(ScriptLibraries, FramesShowOnlyFunctionsTheScriptReaches) {
     }
 }
 
-// debug.getinfo answers as the library's, except that it leaves out the
-// function of a C function's frame.
-TEST(StandardLibraries, GetinfoLeavesOutOnlyTheFunctionsOfCFrames) {
+// debug.getinfo and debug.setlocal answer as the library's, except on a C
+// function's frame: getinfo leaves out its function, and setlocal leaves
+// its stack slots alone.
+TEST(StandardLibraries, FrameFunctionsAnswerAsTheLibraryButOnCFrames) {
     testing_support::LuaSession library;
     ScriptState script(openStandard);
     const char* chunks[] = {
@@ -114,10 +115,23 @@ TEST(StandardLibraries, GetinfoLeavesOutOnlyTheFunctionsOfCFrames) {
         "local co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co) "
         "local i = debug.getinfo(co, 1, 'Slf') return i.what, i.currentline, i.func ~= nil",
         "return pcall(function() return debug.getinfo(2, 'S').what, debug.getinfo(2, 'n').name end)",
+        "local x = 1 local name = debug.setlocal(1, 1, 5) return name, x",
+        "local x = 1 return debug.setlocal(1, 9, 5)",
+        "local co = coroutine.create(function(a) coroutine.yield() return a end) coroutine.resume(co, 1) "
+        "return debug.setlocal(co, 1, 1, 7), coroutine.resume(co)",
+        "return pcall(debug.setlocal, 50, 1, 1)",
+        "return pcall(debug.setlocal, 1, 1)",
     };
     for (const char* chunk : chunks) EXPECT_EQ(script.results(chunk), library.results(chunk)) << chunk;
-    EXPECT_EQ(script.results("return pcall(function() return debug.getinfo(2, 'fS').what, debug.getinfo(2, 'f').func end)"),
-              "true C nil");
+    const struct {
+        const char* chunk;
+        const char* result;
+    } cFrames[] = {
+        {"return pcall(function() return debug.getinfo(2, 'fS').what, debug.getinfo(2, 'f').func end)",
+         "true C nil"},
+        {"return pcall(function() return select('#', debug.setlocal(2, 1, 5)) end)", "true 0"},
+    };
+    for (const auto& c : cFrames) EXPECT_EQ(script.results(c.chunk), c.result) << c.chunk;
 }
 
 // Lua runs a finalizer with hooks off: one of a constraint's own would be
@@ -181,6 +195,8 @@ TEST(ConstraintLibraries, FinalizersAndTheirDoorsAreRefusedWithAMessage) {
         {"debug.setmetatable({}, {__gc = print})",
          "error: case:1: bad argument #2 to 'setmetatable' (__gc is not available to constraints)"},
         {"debug.getregistry()", "error: case:1: debug.getregistry is not available to constraints"},
+        // No stack slots of C functions, where a library's metatable may lie.
+        {"return pcall(function() return debug.getlocal(2, 1) end)", "true nil"},
         // getmetatable's answer, from debug.getmetatable too.
         {"return debug.getmetatable(setmetatable({}, {__metatable = 'kept'}))", "kept"},
         {"return debug.getmetatable(N) == C, getmetatable(io.stdout) == debug.getmetatable(io.stdout)", "true true"},
