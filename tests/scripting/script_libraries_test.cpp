@@ -41,6 +41,12 @@ int openConstraint(lua_State* L) {
     return 0;
 }
 
+// A chunk and the results it must give.
+struct ChunkResult {
+    const char* chunk;
+    const char* result;
+};
+
 // A session with the libraries `open` gives and N bound to a card set.
 struct ScriptState : testing_support::LuaSession {
     explicit ScriptState(lua_CFunction open) : LuaSession(open) { setCardSet("N", someDeal[kestrin::North]); }
@@ -123,10 +129,7 @@ TEST(StandardLibraries, FrameFunctionsAnswerAsTheLibraryButOnCFrames) {
         "return pcall(debug.setlocal, 1, 1)",
     };
     for (const char* chunk : chunks) EXPECT_EQ(script.results(chunk), library.results(chunk)) << chunk;
-    const struct {
-        const char* chunk;
-        const char* result;
-    } cFrames[] = {
+    const ChunkResult cFrames[] = {
         {"return pcall(function() return debug.getinfo(2, 'fS').what, debug.getinfo(2, 'f').func end)",
          "true C nil"},
         {"return pcall(function() return select('#', debug.setlocal(2, 1, 5)) end)", "true 0"},
@@ -184,10 +187,7 @@ TEST(ConstraintLibraries, NoFinalizerOfAScriptEverRuns) {
 
 TEST(ConstraintLibraries, FinalizersAndTheirDoorsAreRefusedWithAMessage) {
     ScriptState constraint(openConstraint);
-    const struct {
-        const char* chunk;
-        const char* result;
-    } cases[] = {
+    const ChunkResult cases[] = {
         {"setmetatable({}, {__gc = print})",
          "error: case:1: bad argument #2 to 'setmetatable' (__gc is not available to constraints)"},
         {"setmetatable({}, {__gc = false})",
