@@ -56,43 +56,24 @@ int setMetatableWithoutFinalizer(lua_State* L) {
     return 1;
 }
 
-// debug.setmetatable(value, metatable), refusing finalizers; upvalue 1 is the
-// function it wraps.
+// debug.setmetatable(value, metatable) as every script's, refusing finalizers
+// too; its upvalues are those of that function.
 int debugSetMetatableWithoutFinalizer(lua_State* L) {
     refuseFinalizer(L, 2);
-    return callWrappedFunction(L);
+    return setMetatableExceptUserdata(L);
 }
 
 // debug.getlocal([thread,] level or function, local), showing no locals of C
 // functions: their stack slots may hold a library's metatable, as the
 // card-set library's checks do while they raise an argument error (which
-// an xpcall handler sees). It cannot call the library function: that would
-// shift the levels by one.
+// an xpcall handler sees). Upvalue 1 is the library function.
 int getLuaLocal(lua_State* L) {
     lua_State* target = L;
     const int arg = threadArgument(L, target);
-    const int local = luaL_checkint(L, arg + 2);
-    if (lua_isfunction(L, arg + 1)) {  // the names of a Lua function's parameters
-        lua_pushvalue(L, arg + 1);
-        lua_pushstring(L, lua_getlocal(L, nullptr, local));
-        return 1;
-    }
-    lua_Debug ar;
-    if (!lua_getstack(target, luaL_checkint(L, arg + 1), &ar))
-        return luaL_argerror(L, arg + 1, "level out of range");
-    const char* name = nullptr;
-    if (lua_getinfo(target, "S", &ar) && ar.what[0] != 'C') {
-        if (target != L && !lua_checkstack(target, 1)) return luaL_error(L, "stack overflow");
-        name = lua_getlocal(target, &ar, local);
-    }
-    if (!name) {
-        lua_pushnil(L);
-        return 1;
-    }
-    lua_xmove(target, L, 1);
-    lua_pushstring(L, name);
-    lua_pushvalue(L, -2);
-    return 2;
+    if (lua_isfunction(L, arg + 1) || isLuaFrame(L, target, arg + 1)) return callWrappedFunction(L);
+    luaL_checkint(L, arg + 2);
+    lua_pushnil(L);
+    return 1;
 }
 
 // xpcall's message handler around the script's, upvalue 1: Lua calls it with
@@ -107,27 +88,58 @@ int handleUnlessStopped(lua_State* L) {
     return 1;
 }
 
-int allResults(lua_State* L) { return lua_gettop(L); }
+// The end of pcall and xpcall, as the base library's: the status in slot 1,
+// then the results or the error. Once the run is stopped, a failed call
+// raises the stop again instead.
+int finishProtectedCall(lua_State* L, bool succeeded) {
+    if (!succeeded) raiseIfStopped(L);
+    if (!lua_checkstack(L, 1)) {
+        lua_settop(L, 0);
+        lua_pushboolean(L, 0);
+        lua_pushliteral(L, "stack overflow");
+        return 2;
+    }
+    lua_pushboolean(L, succeeded);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
 
-// xpcall(f, handler, ...) through the library's, upvalue 1, with the handler
-// guarded. A continuation keeps f free to yield, as with the library's.
-int xpcallGuarded(lua_State* L) {
-    luaL_argcheck(L, lua_gettop(L) >= 2, 2, "value expected");
+// After a yield inside the call: Lua gives the status of its end.
+int continueProtectedCall(lua_State* L) { return finishProtectedCall(L, lua_getctx(L, nullptr) == LUA_YIELD); }
+
+// pcall(f, ...); its continuation keeps f free to yield, as with the library's.
+int protectedCall(lua_State* L) {
+    luaL_checkany(L, 1);
+    raiseIfStopped(L);
+    lua_pushnil(L);  // the status's slot
+    lua_insert(L, 1);
+    const int status = lua_pcallk(L, lua_gettop(L) - 2, LUA_MULTRET, 0, 0, continueProtectedCall);
+    return finishProtectedCall(L, status == LUA_OK);
+}
+
+// xpcall(f, handler, ...), with the handler guarded.
+int protectedCallWithHandler(lua_State* L) {
+    const int top = lua_gettop(L);
+    luaL_argcheck(L, top >= 2, 2, "value expected");
+    raiseIfStopped(L);
     if (lua_isfunction(L, 2)) {  // anything else fails as the library fails it
         lua_pushvalue(L, 2);
         lua_pushcclosure(L, handleUnlessStopped, 1);
         lua_replace(L, 2);
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_callk(L, lua_gettop(L) - 1, LUA_MULTRET, 0, allResults);
-    return allResults(L);
+    // The handler in slot 1, where the status goes, and f in slot 2.
+    lua_pushvalue(L, 1);
+    lua_copy(L, 2, 1);
+    lua_replace(L, 2);
+    const int status = lua_pcallk(L, top - 2, LUA_MULTRET, 1, 0, continueProtectedCall);
+    return finishProtectedCall(L, status == LUA_OK);
 }
 
 // The coroutine library's resume of co by L with narg arguments on top of L,
 // through resumeWatched: the results on top of L and their count, or the
-// error value and -1.
+// error value and -1. Once the run is stopped, it raises the stop instead.
 int resumeCoroutine(lua_State* L, lua_State* co, int narg) {
+    raiseIfStopped(L);
     if (!lua_checkstack(co, narg)) {
         lua_pushliteral(L, "too many arguments to resume");
         return -1;
@@ -148,6 +160,7 @@ int resumeCoroutine(lua_State* L, lua_State* co, int narg) {
         lua_xmove(co, L, results);
         return results;
     }
+    raiseIfStopped(L);
     lua_xmove(co, L, 1);
     return -1;
 }
@@ -200,10 +213,10 @@ void closeDebugLibrary(lua_State* L, int globals) {
     const int debug = lua_gettop(L);
     setFunction(L, debug, "sethook", refuseHooks);
     setFunction(L, debug, "getregistry", refuseRegistry);
-    setFunction(L, debug, "getlocal", getLuaLocal);
+    wrapLibraryField(L, debug, "getlocal", getLuaLocal, 0);
     lua_getfield(L, globals, "getmetatable");
     lua_setfield(L, debug, "getmetatable");
-    wrapLibraryField(L, debug, "setmetatable", debugSetMetatableWithoutFinalizer, 0);
+    rewrapLibraryField(L, debug, "setmetatable", debugSetMetatableWithoutFinalizer);
     lua_settop(L, debug - 1);
 }
 
@@ -266,7 +279,8 @@ void openConstraintLibraries(lua_State* L) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     const int globals = lua_gettop(L);
     setFunction(L, globals, "setmetatable", setMetatableWithoutFinalizer);
-    wrapLibraryField(L, globals, "xpcall", xpcallGuarded, 0);
+    setFunction(L, globals, "pcall", protectedCall);
+    setFunction(L, globals, "xpcall", protectedCallWithHandler);
     closeDebugLibrary(L, globals);
     keepFileMetatable(L);
     closeNativeCode(L, globals);

@@ -34,6 +34,8 @@ constexpr long long nanosecondsPerSecond = 1000000000;
 // The timer's signal: a real-time one, which no library the programs link
 // uses, above the few that the C library keeps for itself below SIGRTMIN.
 constexpr int tickSignalAboveMinimum = 4;
+// The error of a stopped run, as the script's handlers and pcalls see it.
+constexpr const char* stopMessage = "time limit exceeded";
 
 // Lives in a Lua userdata, which is aligned for a double but not for a long double.
 struct RunLimit {
@@ -211,7 +213,7 @@ void checkHook(lua_State* L, lua_Debug*) {
     }
     // Also on a coroutine, or a thread that met the stop after the thread it came from.
     raiseAtEveryInstruction(L);
-    lua_pushliteral(L, "time limit exceeded");
+    lua_pushstring(L, stopMessage);
     lua_error(L);
 }
 
@@ -294,4 +296,10 @@ int resumeWatched(lua_State* L, lua_State* co, int nargs) {
 bool timeLimitStopped(lua_State* L) {
     const RunLimit* limit = limitOf(L);
     return limit && limit->exceeded;
+}
+
+void raiseIfStopped(lua_State* L) {
+    if (!timeLimitStopped(L)) return;
+    lua_pushstring(L, stopMessage);
+    lua_error(L);
 }

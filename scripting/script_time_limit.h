@@ -29,7 +29,7 @@ private:
 // Installs the limit on L (kept in its registry, so it lives as long as the
 // state) and starts its first run. Lua code running on L, and on the
 // coroutines it resumes, for more than `seconds` of CPU time since the run
-// began raises an error that no pcall of the script can swallow for long.
+// began raises an error that no pcall of the script can swallow.
 // The state's libraries must be the constraint libraries
 // (openConstraintLibraries): a script's own hooks, finalizers or native code
 // would run outside the limit. Throws std::bad_alloc, or std::runtime_error
@@ -56,3 +56,9 @@ void throwIfTimeLimitExceeded(lua_State* L);
 int resumeWatched(lua_State* L, lua_State* co, int nargs);
 // Whether the limit has stopped the current run of L's state.
 bool timeLimitStopped(lua_State* L);
+// For the protected calls that scripts make (pcall, xpcall,
+// coroutine.resume): once the limit has stopped the run, raises its error
+// again at once. A C function that makes such calls in a loop (table.sort's
+// comparator, gsub's replacement) would otherwise go through all of them,
+// each failing at once and answering false.
+void raiseIfStopped(lua_State* L);

@@ -1,10 +1,12 @@
 #include "scripting/standard_libraries.h"
 
-int callWrappedFunction(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+int callWrappedFunction(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
+
+bool isLuaFrame(lua_State* L, lua_State* target, int levelArgument) {
+    lua_Debug ar;
+    if (!lua_getstack(target, luaL_checkint(L, levelArgument), &ar))
+        return luaL_argerror(L, levelArgument, "level out of range");
+    return lua_getinfo(target, "S", &ar) && ar.what[0] != 'C';
 }
 
 int threadArgument(lua_State* L, lua_State*& target) {
@@ -106,30 +108,39 @@ int luaUpvaluesOnly(lua_State* L) {
     return callWrappedFunction(L);
 }
 
-// debug.setlocal([thread,] level, local, value), refusing C functions. It
-// cannot call the library function: that would shift the levels by one.
+// debug.getinfo([thread,] level or function [, what]), leaving out the
+// function of a C function's frame: that may be one of the program's own
+// functions through which it calls a script, which trust their arguments,
+// or a library function that a wrapper guards. Every Lua function is a
+// script's own. Upvalue 1 is the library function: called in this call, it
+// counts the levels from here as it would from its own.
+int frameInfoWithoutCFunctions(lua_State* L) {
+    lua_State* target = L;
+    const int arg = threadArgument(L, target);
+    const bool ofFrame = !lua_isfunction(L, arg + 1);
+    const int results = callWrappedFunction(L);
+    if (!ofFrame || !lua_istable(L, -1)) return results;
+    lua_pushliteral(L, "func");
+    lua_rawget(L, -2);
+    const bool cFunction = lua_iscfunction(L, -1);
+    lua_settop(L, -2);
+    if (cFunction) {
+        lua_pushliteral(L, "func");
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    return results;
+}
+
+// debug.setlocal([thread,] level, local, value), refusing C functions;
+// upvalue 1 is the library function.
 int setLuaLocal(lua_State* L) {
     lua_State* target = L;
     const int arg = threadArgument(L, target);
-    lua_Debug ar;
-    if (!lua_getstack(target, luaL_checkint(L, arg + 1), &ar))
-        return luaL_argerror(L, arg + 1, "level out of range");
-    const int local = luaL_checkint(L, arg + 2);
+    const bool luaFrame = isLuaFrame(L, target, arg + 1);
+    luaL_checkint(L, arg + 2);
     luaL_checkany(L, arg + 3);
-    lua_settop(L, arg + 3);
-    if (!lua_getinfo(target, "S", &ar) || ar.what[0] == 'C') return 0;  // no local to set
-    if (target != L) {
-        if (!lua_checkstack(target, 1)) return luaL_error(L, "stack overflow");
-        lua_xmove(L, target, 1);
-    }
-    lua_pushstring(L, lua_setlocal(target, &ar, local));
-    return 1;
-}
-
-// debug.setmetatable(value, table), refusing full userdata; upvalue 1 is the
-// library function.
-int setMetatableExceptUserdata(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TUSERDATA) return luaL_argerror(L, 1, "cannot change the metatable of a userdata");
+    if (!luaFrame) return 0;  // no local to set
     return callWrappedFunction(L);
 }
 
@@ -182,18 +193,36 @@ void closeDebugDoors(lua_State* L) {
     lua_setfield(L, debug, "getregistry");
     wrapLibraryField(L, debug, "getupvalue", luaUpvaluesOnly, 0);
     wrapLibraryField(L, debug, "setupvalue", luaUpvaluesOnly, 0);
-    lua_pushcfunction(L, setLuaLocal);
-    lua_setfield(L, debug, "setlocal");
+    wrapLibraryField(L, debug, "getinfo", frameInfoWithoutCFunctions, 0);
+    wrapLibraryField(L, debug, "setlocal", setLuaLocal, 0);
     wrapLibraryField(L, debug, "setmetatable", setMetatableExceptUserdata, 0);
     lua_settop(L, debug - 2);
 }
 
 }  // namespace
 
+int setMetatableExceptUserdata(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA) return luaL_argerror(L, 1, "cannot change the metatable of a userdata");
+    return callWrappedFunction(L);
+}
+
 void wrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f, int extra) {
     lua_getfield(L, table, name);
+    // callWrappedFunction calls it in the wrapper's call, where the
+    // upvalues are the wrapper's.
+    if (!lua_tocfunction(L, -1) || lua_getupvalue(L, -1, 1))
+        luaL_error(L, "%s is not a library function without upvalues", name);
     lua_insert(L, -1 - extra);
     lua_pushcclosure(L, f, 1 + extra);
+    lua_setfield(L, table, name);
+}
+
+void rewrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f) {
+    lua_getfield(L, table, name);
+    int upvalues = 0;
+    while (lua_getupvalue(L, -1 - upvalues, upvalues + 1)) ++upvalues;
+    lua_remove(L, -1 - upvalues);
+    lua_pushcclosure(L, f, upvalues);
     lua_setfield(L, table, name);
 }
 

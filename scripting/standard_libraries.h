@@ -9,6 +9,9 @@
 //   - the upvalues and stack slots of C functions are out of reach of
 //     debug.getupvalue, debug.setupvalue and debug.setlocal: they hold raw
 //     pointers and buffers;
+//   - no function of a C function's frame: debug.getinfo leaves it out,
+//     and a wrapper calls the library function it guards in its own call,
+//     so that function is no frame (nor a hook's event) at all;
 //   - debug.setmetatable leaves full userdata alone: a card set given the
 //     metatable of files would be written to as a file.
 //   - os.setlocale only answers queries: the locale is the whole program's,
@@ -19,13 +22,28 @@
 // Raises Lua errors: call it in protected mode.
 void openStandardLibraries(lua_State* L);
 
-// table[name] = a C closure of f whose upvalues are the old table[name] and
-// the `extra` values on top of the stack, which it pops.
+// table[name] = a C closure of f whose upvalues are the old table[name], a
+// library function without upvalues of its own, and the `extra` values on
+// top of the stack, which it pops.
 void wrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f, int extra);
+// table[name], a wrapper that wrapLibraryField made, = a C closure of f with
+// the same upvalues, so that f can call the wrapper's C function itself.
+void rewrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f);
 
-// For the wrappers of library functions: calls upvalue 1 with the arguments
-// and returns all its results.
+// For the wrappers of library functions: runs the C function in upvalue 1
+// on the wrapper's arguments, as a plain C call inside the wrapper's own
+// call, and returns its results.
 int callWrappedFunction(lua_State* L);
+
+// debug.setmetatable of every script, which refuses full userdata; a
+// constraint's state wraps it again.
+int setMetatableExceptUserdata(lua_State* L);
+
+// For the debug functions that take a level of target's stack as argument
+// levelArgument: whether that level is a Lua function's frame. Raises the
+// library's error for a level out of range. Called by a wrapper, which the
+// library function it calls counts as level 0 as its own call.
+bool isLuaFrame(lua_State* L, lua_State* target, int levelArgument);
 
 // The debug functions' optional first argument: sets target to that thread,
 // or to L when there is none, and returns how many arguments it took (0 or 1).

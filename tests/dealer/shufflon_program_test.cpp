@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dealer/shufflon_run.h"
+#include "frame_functions.h"
 #include "hand_text.h"
 #include "kestrin/hand_notation.h"
 
@@ -198,6 +199,25 @@ TEST(ShufflonProgram, ConfOverridesTheCommandLine) {
     EXPECT_EQ(withoutSummary(r.out), "AKQJ.T98.765.432 T98.765.432.AKQJ 765.432.AKQJ.T98 432.AKQJ.T98.765\n"
                                      "AKQJ.T98.765.432 T98.765.432.AKQJ 765.432.AKQJ.T98 432.AKQJ.T98.765\n");
     EXPECT_EQ(summaryDeals(r.out, 1), 2u);
+}
+
+// Wherever the program calls a script (its file, conf's metatable, filter,
+// stats), the stack that debug.getinfo shows holds no function of the
+// program's own, which trust their arguments, nor the library's load, which
+// takes precompiled chunks.
+TEST(ShufflonProgram, FramesShowOnlyFunctionsTheScriptReaches) {
+    const std::string check = std::string(testing_support::frameFunctionsCheck) + R"lua(
+local function check(where)
+  local faults = framesShowOnlyReachableFunctions()
+  if faults ~= '' then error(where .. ':\n' .. faults, 0) end
+end
+check('script file')
+conf = setmetatable({}, {__index = function() check('conf') end})
+function filter() check('filter') return true end
+function stats() check('stats') end
+)lua";
+    const Result r = shufflon({"-j", "2", "-n", "3", "-f", "none", script("frames", check)});
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {

@@ -69,6 +69,9 @@ TEST_F(Filter, ScriptsCannotCorruptTheProgram) {
         "return loadstring(string.dump(function() end)) == nil and 1",
         "return debug.getupvalue(string.gmatch('a', 'a'), 1) == nil and 1",
         "return debug.setupvalue(string.gmatch('a', 'a'), 1, 5) == nil and 1",
+        // The library functions that wrappers guard are their upvalues.
+        "return debug.getupvalue(load, 1) == nil and debug.getupvalue(debug.getinfo, 1) == nil and "
+        "not pcall(debug.upvaluejoin, function() return load end, 1, load, 1) and 1",
         "return not pcall(debug.setmetatable, N, {}) and 1",
         "return os.setlocale('C') == nil and os.setlocale() ~= nil and 1",
     };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "constraint_states.h"
+#include "frame_functions.h"
 #include "lua_session.h"
 #include "scripting/card_set_library.h"
 #include "scripting/filter.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using testing_support::failureInChild;
+using testing_support::frameFunctionsCheck;
 using testing_support::LimitedState;
 using testing_support::someDeal;
 
@@ -38,6 +40,12 @@ int openConstraint(lua_State* L) {
     registerCardSetLibrary(L);
     return 0;
 }
+
+// A chunk and the results it must give.
+struct ChunkResult {
+    const char* chunk;
+    const char* result;
+};
 
 // A session with the libraries `open` gives and N bound to a card set.
 struct ScriptState : testing_support::LuaSession {
@@ -71,6 +79,62 @@ TEST(StandardLibraries, ScriptsKeepNativeCodeAndTheRegistryView) {
         {"return pcall(function() debug.getregistry().C = 5 end)", "false case:1: the registry is read-only"},
     };
     for (const auto& c : cases) EXPECT_EQ(script.results(c.chunk), c.result) << c.chunk;
+}
+
+// From inside every callback of a wrapped function, the stack shows no
+// function that the script could not reach before: not the library's load,
+// which takes precompiled chunks, nor the library's xpcall, whose handler
+// runs beyond the time limit, nor the C function through which a dealer
+// calls a constraint, which trusts its argument.
+TEST(ScriptLibraries, FramesShowOnlyFunctionsTheScriptReaches) {
+    const std::string check = std::string(frameFunctionsCheck) + "\nreturn framesShowOnlyReachableFunctions()";
+    const struct {
+        const char* name;
+        lua_CFunction open;
+    } states[] = {{"standard", openStandard}, {"constraint", openConstraint}};
+    for (const auto& s : states) EXPECT_EQ(ScriptState(s.open).results(check), "") << s.name;
+
+    LimitedState dealer;
+    loadFilterScript(dealer.L, std::string(frameFunctionsCheck) +
+                                   "\nlocal faults = framesShowOnlyReachableFunctions() "
+                                   "if faults ~= '' then error(faults, 0) end return true");
+    try {
+        EXPECT_EQ(callFilterOnHands(dealer.L, someDeal), 1.0);
+    } catch (const std::runtime_error& e) {
+        ADD_FAILURE() << "a constraint called by a dealer: " << e.what();
+    }
+}
+
+// debug.getinfo and debug.setlocal answer as the library's, except on a C
+// function's frame: getinfo leaves out its function, and setlocal leaves
+// its stack slots alone.
+TEST(StandardLibraries, FrameFunctionsAnswerAsTheLibraryButOnCFrames) {
+    testing_support::LuaSession library;
+    ScriptState script(openStandard);
+    const char* chunks[] = {
+        "local i = debug.getinfo(1, 'nSlutf') return i.currentline, i.what, i.nups, i.func ~= nil, i.short_src",
+        "return debug.getinfo(print, 'S').what, debug.getinfo(print, 'f').func == print",
+        "local function f() return debug.getinfo(2, 'fn') end local i = f() return i.func ~= nil, i.name",
+        "return debug.getinfo(50)",
+        "return pcall(debug.getinfo, 1, 'q')",
+        "return pcall(debug.getinfo)",
+        "local co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co) "
+        "local i = debug.getinfo(co, 1, 'Slf') return i.what, i.currentline, i.func ~= nil",
+        "return pcall(function() return debug.getinfo(2, 'S').what, debug.getinfo(2, 'n').name end)",
+        "local x = 1 local name = debug.setlocal(1, 1, 5) return name, x",
+        "local x = 1 return debug.setlocal(1, 9, 5)",
+        "local co = coroutine.create(function(a) coroutine.yield() return a end) coroutine.resume(co, 1) "
+        "return debug.setlocal(co, 1, 1, 7), coroutine.resume(co)",
+        "return pcall(debug.setlocal, 50, 1, 1)",
+        "return pcall(debug.setlocal, 1, 1)",
+    };
+    for (const char* chunk : chunks) EXPECT_EQ(script.results(chunk), library.results(chunk)) << chunk;
+    const ChunkResult cFrames[] = {
+        {"return pcall(function() return debug.getinfo(2, 'fS').what, debug.getinfo(2, 'f').func end)",
+         "true C nil"},
+        {"return pcall(function() return select('#', debug.setlocal(2, 1, 5)) end)", "true 0"},
+    };
+    for (const auto& c : cFrames) EXPECT_EQ(script.results(c.chunk), c.result) << c.chunk;
 }
 
 // Lua runs a finalizer with hooks off: one of a constraint's own would be
@@ -123,10 +187,7 @@ TEST(ConstraintLibraries, NoFinalizerOfAScriptEverRuns) {
 
 TEST(ConstraintLibraries, FinalizersAndTheirDoorsAreRefusedWithAMessage) {
     ScriptState constraint(openConstraint);
-    const struct {
-        const char* chunk;
-        const char* result;
-    } cases[] = {
+    const ChunkResult cases[] = {
         {"setmetatable({}, {__gc = print})",
          "error: case:1: bad argument #2 to 'setmetatable' (__gc is not available to constraints)"},
         {"setmetatable({}, {__gc = false})",
@@ -134,6 +195,8 @@ TEST(ConstraintLibraries, FinalizersAndTheirDoorsAreRefusedWithAMessage) {
         {"debug.setmetatable({}, {__gc = print})",
          "error: case:1: bad argument #2 to 'setmetatable' (__gc is not available to constraints)"},
         {"debug.getregistry()", "error: case:1: debug.getregistry is not available to constraints"},
+        // No stack slots of C functions, where a library's metatable may lie.
+        {"return pcall(function() return debug.getlocal(2, 1) end)", "true nil"},
         // getmetatable's answer, from debug.getmetatable too.
         {"return debug.getmetatable(setmetatable({}, {__metatable = 'kept'}))", "kept"},
         {"return debug.getmetatable(N) == C, getmetatable(io.stdout) == debug.getmetatable(io.stdout)", "true true"},
@@ -181,6 +244,16 @@ TEST(ConstraintLibraries, ReplacedFunctionsAnswerAsTheStandardOnes) {
         "local f = coroutine.wrap(function() end) f() return pcall(f)",
         "return pcall(function() coroutine.wrap(5) end)",
         "return coroutine.wrap(function() return coroutine.running() end)() ~= coroutine.running()",
+        "return pcall(function(...) return select('#', ...), ... end, 1, nil, 3)",
+        "return pcall(error, 'e')",
+        "return pcall(error)",
+        "return pcall(function() pcall() end)",
+        "local f = coroutine.wrap(function() return pcall(function() return coroutine.yield(1) + 1 end) end) "
+        "f() return f(41)",
+        "local f = coroutine.wrap(function() return pcall(function() coroutine.yield() error('after') end) end) "
+        "f() return f()",
+        "local f = coroutine.wrap(function() return xpcall(function() coroutine.yield() error('after') end, "
+        "function(m) return 'handled ' .. m end) end) f() return f()",
         "return xpcall(function(a, b) return a + b end, print, 2, 3)",
         "return xpcall(function() error('e') end, function(m) return 'handled ' .. m end)",
         "return xpcall(function() error('e') end, function(m) error('again') end)",

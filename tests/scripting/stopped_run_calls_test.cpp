@@ -1,0 +1,54 @@
+// Once the time limit has stopped a run, the script's protected calls raise
+// the stop again instead of answering false: a library function that makes
+// such calls in a loop ends at once, rather than going through all of them.
+#include <time.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "constraint_states.h"
+#include "scripting/filter.h"
+#include "test_scale.h"
+
+namespace {
+
+using testing_support::LimitedState;
+using testing_support::someDeal;
+
+// Short, yet far longer than the clock's readings are apart.
+constexpr double testLimit = 0.3;
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Each body makes one library call whose callbacks are protected calls of
+// an endless function: the first runs until the stop, and without the
+// stop raised again the millions after it would each fail at once and run
+// many seconds together.
+TEST(StoppedRunCalls, ProtectedCallsInLibraryLoopsRaiseTheStop) {
+    const char* bodies[] = {
+        "local function loop() while true do end end local t = {} for i = 1, 2e6 do t[i] = loop end "
+        "table.sort(t, pcall)",
+        "local function loop() while true do end end local t = {} for i = 1, 2e6 do t[i] = loop end "
+        "table.sort(t, xpcall)",
+        // Strings made callable.
+        "getmetatable('').__call = function() while true do end end ('x'):rep(2e7):gsub('.', pcall)",
+        "local co = coroutine.create(function() while true do end end) local t = {} "
+        "for i = 1, 2e6 do t[i] = co end table.sort(t, coroutine.resume)",
+    };
+    const double bound = testLimit + testing_support::timeSlack(1.0);
+    for (const char* body : bodies) {
+        LimitedState state(testLimit);
+        loadFilterScript(state.L, body);
+        restartTimeLimit(state.L);
+        const double start = threadCpuSeconds();
+        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
+        EXPECT_LT(threadCpuSeconds() - start, bound) << body;
+    }
+}
+
+}  // namespace
