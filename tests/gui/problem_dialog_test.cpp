@@ -20,7 +20,10 @@
 #include "gui/solver_choices.h"
 #include "gui/label_markup.h"
 #include "gui/offscreen.h"
+#include "event_wait.h"
+#include "key_press.h"
 #include "right_click.h"
+#include "window_pixels.h"
 #include "ui_language.h"
 
 namespace {
@@ -136,6 +139,31 @@ TEST_F(DialogTest, RightClickInTheConstraintEditorOpensTheEditMenu) {
                                         editor.y() + editor.h() - 30))
             << "far corner, grown by " << grow;
     }
+    dialog->hide();
+}
+
+// Far below its designed size (no window manager keeps to the minimum),
+// Tab down the choices to the constraint editor scrolls at each step, and
+// no choice stays drawn as focused: the dialog shows what a full redraw of
+// it shows.
+TEST_F(DialogTest, TabbedDownWhileSmallNoChoiceStaysDrawnFocused) {
+    auto drawn = [&] { return waitUntil([&] { return windowDrawn(*dialog); }); };
+    ASSERT_TRUE(showDrawn(*dialog));
+    dialog->resize(dialog->x(), dialog->y(), 400, 250);
+    dialog->leaderChoice.take_focus();
+    ASSERT_TRUE(drawn());
+    for (const Fl_Widget* next : std::initializer_list<const Fl_Widget*>{
+             &dialog->tricksChoice, &dialog->solverChoice, &dialog->estimatorChoice,
+             &dialog->constraintsEditor}) {
+        pressKey(dialog.get(), FL_Tab, "\t");
+        ASSERT_TRUE(drawn());
+        ASSERT_EQ(Fl::focus(), next);
+    }
+    EXPECT_GT(dialog->frame.yposition(), 0) << "scrolled down";
+    const WindowPixels shown(*dialog);
+    dialog->redraw();
+    ASSERT_TRUE(drawn());
+    EXPECT_EQ(shown.differingFrom(WindowPixels(*dialog)), 0) << "pixels left from before a scroll";
     dialog->hide();
 }
 
