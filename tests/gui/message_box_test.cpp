@@ -167,6 +167,41 @@ TEST(MessageBox, ControlCharactersShowAsFltkDrawsThem) {
     EXPECT_EQ(watch.texts()[0], "\na       b^@c^?");
 }
 
+// An error let out while a box opened inside another is open waits until
+// the outer box has closed too: shown when the inner one closes, it would
+// stand over the outer box that is still waiting for its answer.
+TEST(MessageBox, ErrorsWaitUntilTheOuterOfNestedBoxesCloses) {
+    REQUIRE_DISPLAY();
+    static std::vector<std::string> events;
+    events.clear();
+    const AlertHandler saved = setAlertHandler([](const std::string& text) {
+        events.push_back(text);
+        if (text == "late") return;  // the queued error: noted, no box
+        runMessageBox(MessageKind::alert, text, fl_close);
+        events.push_back(text + " closed");
+    });
+    struct Steps {
+        static void closeTopBox(void*) {
+            if (Fl_Window* box = Fl::modal()) box->hide();
+        }
+        static void throwThenClose(void*) {
+            Fl::add_timeout(0.0, closeTopBox);
+            throw std::runtime_error("late");
+        }
+        // Runs inside the outer box: the inner box, whose loop lets the
+        // error out; then the outer box closes.
+        static void openInner(void*) {
+            Fl::add_timeout(0.0, throwThenClose);
+            alertText("inner");
+            Fl::add_timeout(0.0, closeTopBox);
+        }
+    };
+    Fl::add_timeout(0.0, Steps::openInner);
+    alertText("outer");
+    setAlertHandler(saved);
+    EXPECT_EQ(events, (std::vector<std::string>{"outer", "inner", "inner closed", "outer closed", "late"}));
+}
+
 // Enter presses the default button, Escape the other answer; the buttons
 // carry FLTK's labels of the language in use.
 TEST(MessageBox, AnswersAndLabelsAsFltksBoxes) {
