@@ -70,8 +70,21 @@ TEST(WrapText, StopsAfterTheLinesKept) {
     const WrappedText words = wrapText("a b c d", 1, 2, bytes);
     EXPECT_EQ(words.lines, (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(words.cut);
-    const WrappedText exact = wrapText("a b", 1, 2, bytes);
-    EXPECT_FALSE(exact.cut) << "nothing followed";
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+        bool cut;
+    } atTheLimit[] = {
+        {"a b", {"a", "b"}, false},
+        {"a\nb\n", {"a", "b"}, false},  // the last line break starts no line
+        {"a\nb\n\n", {"a", "b"}, true},
+        {"a\nb\nc", {"a", "b"}, true},
+    };
+    for (const auto& c : atTheLimit) {
+        const WrappedText wrapped = wrapText(c.text, 1, 2, bytes);
+        EXPECT_EQ(wrapped.lines, c.lines) << '"' << c.text << '"';
+        EXPECT_EQ(wrapped.cut, c.cut) << '"' << c.text << '"';
+    }
 }
 
 // The long messages of the program, in both languages, with the real
