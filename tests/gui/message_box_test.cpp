@@ -116,18 +116,21 @@ TEST(MessageBox, TheProgramsLongMessagesFitTheScreen) {
         ASSERT_EQ(watch.seen.size(), 2u) << language;
         const std::string deal = language == std::string("en")
                                      ? "Drawing one deal took the constraints function more than 0.05 seconds of CPU "
-                                       "time,\nand the calculation was stopped: the constraints function is too "
-                                       "slow,\nor it may never return."
+                                       "time, and the calculation was stopped: the constraints function is too "
+                                       "slow, or it may never return."
                                      : "Wylosowanie jednego rozdania zajęło funkcji ograniczeń ponad 0.05 s czasu "
-                                       "procesora\ni obliczenia przerwano: funkcja ograniczeń jest zbyt wolna\nalbo "
+                                       "procesora i obliczenia przerwano: funkcja ograniczeń jest zbyt wolna albo "
                                        "może się nigdy nie kończyć.";
         const std::string test = language == std::string("en")
                                      ? "The test of 100000 deals took more than 0.05 seconds of CPU time and was "
-                                       "stopped:\nthe constraints function is too slow, or it may never return."
+                                       "stopped: the constraints function is too slow, or it may never return."
                                      : "Test na 100000 rozdaniach trwał ponad 0.05 s czasu procesora i został "
-                                       "przerwany:\nfunkcja ograniczeń jest zbyt wolna albo może się nigdy nie "
+                                       "przerwany: funkcja ograniczeń jest zbyt wolna albo może się nigdy nie "
                                        "kończyć.";
-        EXPECT_EQ(watch.texts(), (std::vector<std::string>{deal, test})) << language;
+        // The box breaks the lines, at spaces.
+        std::vector<std::string> read = watch.texts();
+        for (std::string& text : read) std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_EQ(read, (std::vector<std::string>{deal, test})) << language;
         for (const BoxWatch::Seen& box : watch.seen)
             EXPECT_LE(box.w, messageBoxMaxWidth) << language << ": " << box.label;
     }

@@ -297,7 +297,7 @@ TEST_F(ChecksTest, ConstraintThatNeverReturnsIsStoppedAndRefused) {
         EXPECT_FALSE(dialog->validate()) << script;
         ASSERT_EQ(log.alerts.size(), 1u) << script;
         EXPECT_EQ(log.alerts[0].text,
-                  "The test of 100000 deals took more than 0.05 seconds of CPU time and was stopped:\n"
+                  "The test of 100000 deals took more than 0.05 seconds of CPU time and was stopped: "
                   "the constraints function is too slow, or it may never return.")
             << script;
         EXPECT_TRUE(log.questions.empty()) << script;
@@ -317,7 +317,7 @@ TEST_F(ChecksTest, TooSlowMessageInPolish) {
     }
     ASSERT_EQ(log.alerts.size(), 1u);
     EXPECT_EQ(log.alerts[0].text,
-              "Test na 100000 rozdaniach trwał ponad 0.05 s czasu procesora i został przerwany:\n"
+              "Test na 100000 rozdaniach trwał ponad 0.05 s czasu procesora i został przerwany: "
               "funkcja ograniczeń jest zbyt wolna albo może się nigdy nie kończyć.");
 }
 
