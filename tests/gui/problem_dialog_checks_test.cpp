@@ -14,6 +14,7 @@
 #include "analysis/lua_dealers.h"
 #include "analysis/monte_carlo_solver.h"
 #include "analysis/problem_fixtures.h"
+#include "event_wait.h"
 #include "gui/constraint_test.h"
 #include "gui/offscreen.h"
 #include "gui/panekit/message_boxes.h"
@@ -79,8 +80,7 @@ struct ChecksTest : ::testing::Test {
         REQUIRE_DISPLAY();
         ProblemDealDialog::lastSolverChoice = 0;
         dialog = std::make_unique<ProblemDealDialog>();
-        dialog->show();
-        Fl::check();
+        ASSERT_TRUE(showDrawn(*dialog));
     }
     void TearDown() override {
         if (dialog) dialog->hide();
@@ -422,8 +422,7 @@ struct SetupTest : ::testing::Test {
         model = std::make_unique<SingleDummyProblemModel>(problem, solver);
         window = std::make_unique<Fl_Window>(100, 100, "main");
         window->end();
-        window->show();
-        Fl::check();
+        ASSERT_TRUE(showDrawn(*window));
     }
     void TearDown() override {
         if (model) {

@@ -133,7 +133,7 @@ TEST_F(DialogTest, RightClickInTheConstraintEditorOpensTheEditMenu) {
     dialog->show();
     for (const int grow : {0, 300}) {
         dialog->size(790 + grow, 414 + grow);
-        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        ASSERT_TRUE(waitUntil([&] { return windowDrawn(*dialog); })) << grow;
         EXPECT_TRUE(rightClickOpensMenu(*dialog, editor.x() + 20, editor.y() + 10)) << grow;
         EXPECT_TRUE(rightClickOpensMenu(*dialog, editor.x() + editor.w() - 30,
                                         editor.y() + editor.h() - 30))
@@ -174,8 +174,7 @@ TEST(DialogHelp, PageWrapsInsideItsView) {
     for (const char* language : {"en", "pl"}) {
         UiLanguage ui(language);
         ProblemDealDialog dialog;
-        dialog.show();
-        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        ASSERT_TRUE(showDrawn(dialog)) << language;
         const Fl_Scrollbar* sideways = nullptr;
         for (int i = 0; i < dialog.helpView.children(); ++i) {
             auto* bar = dynamic_cast<const Fl_Scrollbar*>(dialog.helpView.child(i));
