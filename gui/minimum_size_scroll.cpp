@@ -27,7 +27,8 @@ int dispatchShowingFocus(int event, Fl_Window* window) {
     Fl_Widget_Tracker from(before ? before->top_window() : nullptr);
     const int used = Fl::handle_(event, window);
     Fl_Widget* focused = Fl::focus();
-    if (!focused || focused == before || !from.widget() || focused->top_window() != from.widget()) return used;
+    if (!focused || focused == before || !from.widget() || focused->top_window() != from.widget())
+        return used;
     for (Fl_Widget* w = focused; w; w = w->parent())
         if (auto* scroll = dynamic_cast<MinimumSizeScroll*>(w)) scroll->showFocus();
     return used;

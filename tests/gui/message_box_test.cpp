@@ -215,7 +215,8 @@ TEST(MessageBox, ErrorsWaitUntilTheOuterOfNestedBoxesCloses) {
     Fl::add_timeout(0.0, Steps::openInner);
     alertText("outer");
     setAlertHandler(saved);
-    EXPECT_EQ(events, (std::vector<std::string>{"outer", "inner", "inner closed", "outer closed", "late"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"outer", "inner", "inner closed", "outer closed",
+                                                "late"}));
 }
 
 // Enter presses the default button, Escape the other answer; the buttons

@@ -761,7 +761,12 @@ TEST_F(Program, ASidewaysNotchMovesTheTableSidewaysOnly) {
     ASSERT_FALSE(window.empty()) << "the main window did not appear";
     const std::vector<int> small{500, 350};
     ASSERT_EQ(resizeTo(window, 500, 350, small), small);
-    const Shot before = waitFor(window, [](const Shot& s) { return count(s, white, {0, 0, 300, 350}) > 0; });
+    // The table drawn at the new size: cards in view, two shots in a row alike.
+    const Shot before = waitFor(window, [last = Shot("")](const Shot& s) mutable {
+        const bool still = s == last && count(s, white, {0, 0, 300, 350}) > 0;
+        last = s;
+        return still;
+    });
     const int bar = Fl::scrollbar_size();
     x("xdotool mousemove --window " + window + " 200 150 click 7");
     const Shot now = movedAndStill(window, before);
