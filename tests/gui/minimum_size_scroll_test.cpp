@@ -18,6 +18,7 @@
 #include "event_wait.h"
 #include "gui/minimum_size_scroll.h"
 #include "key_press.h"
+#include "mouse_button.h"
 #include "window_pixels.h"
 
 namespace {
@@ -201,15 +202,10 @@ TEST_F(MinimumSizeScrollTest, APressNeverScrollsToTheFocus) {
     resizeTo(600, 400);
     scene->near.take_focus();
     Fl_Window& window = scene->window;
-    Fl::e_x = 150;
-    Fl::e_y = 380;  // the visible top of the lower field
-    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
-    Fl::e_state = FL_BUTTON1;
-    Fl::handle(FL_PUSH, &window);
+    pressButton(window, 150, 380);  // the visible top of the lower field
     ASSERT_EQ(Fl::focus(), &scene->low) << "the press gives the field the focus";
     EXPECT_EQ(offset(), (std::vector<int>{0, 0})) << "pressed";
-    Fl::e_state = 0;
-    Fl::handle(FL_RELEASE, &window);
+    releaseButton(window);
     ASSERT_TRUE(waitUntil([&] { return windowDrawn(window); }));
     EXPECT_EQ(offset(), (std::vector<int>{0, 0})) << "released";
 }

@@ -16,12 +16,14 @@
 #include "analysis/lua_dealers.h"
 #include "analysis/problem_fixtures.h"
 #include "gui/panekit/edit_menus.h"
+#include "gui/panekit/message_boxes.h"
 #include "gui/problem_dialog.h"
 #include "gui/solver_choices.h"
 #include "gui/label_markup.h"
 #include "gui/offscreen.h"
 #include "event_wait.h"
 #include "key_press.h"
+#include "mouse_button.h"
 #include "right_click.h"
 #include "window_pixels.h"
 #include "ui_language.h"
@@ -164,6 +166,29 @@ TEST_F(DialogTest, TabbedDownWhileSmallNoChoiceStaysDrawnFocused) {
     dialog->redraw();
     ASSERT_TRUE(drawn());
     EXPECT_EQ(shown.differingFrom(WindowPixels(*dialog)), 0) << "pixels left from before a scroll";
+    dialog->hide();
+}
+
+// A check run by OK (on the button's release) points at the field at
+// fault, out of view at the top: the dialog scrolls to it.
+TEST_F(DialogTest, ACheckRunByOkBringsTheFieldIntoView) {
+    ASSERT_TRUE(showDrawn(*dialog));
+    dialog->resize(dialog->x(), dialog->y(), 400, 250);
+    ASSERT_TRUE(waitUntil([&] { return windowDrawn(*dialog); }));
+    // Down to the buttons, the fields at the top out of view.
+    dialog->frame.scroll_to(0, dialog->frame.content().h() - 250 + Fl::scrollbar_size());
+    ASSERT_TRUE(waitUntil([&] { return windowDrawn(*dialog); }));
+    ASSERT_LT(dialog->dummyInput.y(), 0);
+    std::vector<std::string> alerts;
+    const AlertHandler saved = setAlertHandler([&](const std::string& t) { alerts.push_back(t); });
+    const Fl_Button& ok = dialog->okCancel.okButton;
+    pressButton(*dialog, ok.x() + ok.w() / 2, ok.y() + ok.h() / 2);
+    releaseButton(*dialog);
+    setAlertHandler(saved);
+    ASSERT_EQ(alerts.size(), 1u) << "the empty fields refused";
+    ASSERT_EQ(Fl::focus(), &dialog->dummyInput);
+    EXPECT_GE(dialog->dummyInput.x(), 0);
+    EXPECT_GE(dialog->dummyInput.y(), 0) << "the field at fault in view";
     dialog->hide();
 }
 
