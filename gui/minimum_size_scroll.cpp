@@ -10,21 +10,27 @@ namespace {
 
 // The events by which the user, or a check run by a button, moves the
 // focus. Not a press: a button takes the focus when pressed, and moved then
-// it would no longer be under the pointer when released. Nor a window that
-// gets the focus and gives it to its first widget: the content stays where
-// the user left it.
+// it would no longer be under the pointer when released.
 bool movesFocusOnPurpose(int event) {
     return event == FL_KEYBOARD || event == FL_SHORTCUT || event == FL_RELEASE;
 }
 
 // FLTK tells no group that the focus moved inside it (the group that moves
 // it by Tab takes the key itself), so the events are watched from outside.
+// Only a move from a widget of the same window counts: a window that gets
+// the focus gives it to its first widget, also after any release (X reports
+// each notch of a sideways wheel as a press and a release), and the content
+// stays where the user left it.
 int dispatchShowingFocus(int event, Fl_Window* window) {
+    if (!movesFocusOnPurpose(event)) return Fl::handle_(event, window);
     const Fl_Widget* before = Fl::focus();
+    Fl_Widget_Tracker from(before ? before->top_window() : nullptr);
     const int used = Fl::handle_(event, window);
-    if (movesFocusOnPurpose(event) && Fl::focus() != before)
-        for (Fl_Widget* w = Fl::focus(); w; w = w->parent())
-            if (auto* scroll = dynamic_cast<MinimumSizeScroll*>(w)) scroll->showFocus();
+    Fl_Widget* focused = Fl::focus();
+    if (!focused || focused == before || !from.widget() || focused->top_window() != from.widget())
+        return used;
+    for (Fl_Widget* w = focused; w; w = w->parent())
+        if (auto* scroll = dynamic_cast<MinimumSizeScroll*>(w)) scroll->showFocus();
     return used;
 }
 
@@ -84,6 +90,16 @@ void MinimumSizeScroll::scrollWithin(int left, int top) {
     left = std::clamp(left, 0, content_.w() - shown.w);
     top = std::clamp(top, 0, content_.h() - shown.h);
     if (left != xposition() || top != yposition()) scroll_to(left, top);
+}
+
+void MinimumSizeScroll::draw() {
+    // Fl_Scroll copies what stays in view and draws the strip that comes
+    // into view through the content as a whole, which clears the content's
+    // note of its changed children: one that changed outside the strip (the
+    // field that lost the focus) would keep its old pixels. Then everything
+    // is drawn (clear_damage sets the bits to the value given).
+    if ((damage() & FL_DAMAGE_SCROLL) && content_.damage()) clear_damage(damage() | FL_DAMAGE_ALL);
+    Fl_Scroll::draw();
 }
 
 int MinimumSizeScroll::handle(int event) {

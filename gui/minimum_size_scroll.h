@@ -24,12 +24,14 @@ public:
     Fl_Group& content() { return content_; }
 
     void resize(int x, int y, int w, int h) override;
+    void draw() override;
     // The wheel scrolls the widget under the pointer that takes it (an
     // editor, a help page), else the content.
     int handle(int event) override;
 
     // Scrolls so that the focused widget is in view. Run after every key or
-    // click that moves the focus (Tab, or a check that points at a field).
+    // click that moves the focus inside the window (Tab, or a check that
+    // points at a field).
     void showFocus();
 
 private:

@@ -31,7 +31,7 @@ const char* const refusesEveryDealQuestion =
 
 // %1% the number of deals, %2% the seconds of the limit.
 const char* const testTooSlowMessage =
-    "The test of %1% deals took more than %2% seconds of CPU time and was stopped:\n"
+    "The test of %1% deals took more than %2% seconds of CPU time and was stopped: "
     "the constraints function is too slow, or it may never return.";
 
 struct LuaStateCloser {

@@ -24,8 +24,8 @@ constexpr unsigned fiveSeconds = 5000;
 
 // %1% the seconds of the limit.
 const char* const dealTooSlowMessage =
-    "Drawing one deal took the constraints function more than %1% seconds of CPU time,\n"
-    "and the calculation was stopped: the constraints function is too slow,\n"
+    "Drawing one deal took the constraints function more than %1% seconds of CPU time, "
+    "and the calculation was stopped: the constraints function is too slow, "
     "or it may never return.";
 
 bool isRedSuit(int suit) { return suit == 1 || suit == 2; }

@@ -95,7 +95,8 @@ WrappedText wrapText(std::string_view text, int maxWidth, std::size_t maxLines,
     Wrapper wrapper(maxWidth, maxLines, width);
     for (std::size_t start = 0;;) {
         if (wrapper.full()) {
-            wrapper.markCut();
+            // A line break that ends the text starts no line of its own.
+            if (start < text.size()) wrapper.markCut();
             break;
         }
         const std::size_t end = text.find('\n', start);

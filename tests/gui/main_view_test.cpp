@@ -16,6 +16,7 @@
 #include "gui/single_dummy_problem_model.h"
 #include "gui/solver_choices.h"
 #include "gui/text_widget_with_model.h"
+#include "event_wait.h"
 #include "hand_text.h"
 #include "ui_language.h"
 
@@ -45,6 +46,8 @@ TEST(MainView, DefaultProblemShowsDefenderOnLeadWithAllUnknownCards) {
 
 // A shown window paints its views once per change, not over and over.
 TEST(MainView, SummaryRepaintsOnlyWhenTold) {
+    // Long enough for a repaint loop to show itself a few times over.
+    constexpr std::chrono::milliseconds quietSpan{200};
     REQUIRE_DISPLAY();
     struct CountingText : TextModel {
         mutable int asked = 0;
@@ -57,14 +60,14 @@ TEST(MainView, SummaryRepaintsOnlyWhenTold) {
     TextWidgetWithModel summary(0, 0, 300, 100, &model);
     summary.color(colours::tableGreen);
     window.end();
-    window.show();
-    for (int i = 0; i < 20; ++i) Fl::wait(0.01);
+    ASSERT_TRUE(showDrawn(window));
     const int afterShow = model.asked;
     EXPECT_GE(afterShow, 1);
-    for (int i = 0; i < 20; ++i) Fl::wait(0.01);
+    runEventsFor(quietSpan);
     EXPECT_EQ(model.asked, afterShow);
     model.notify();
-    for (int i = 0; i < 20; ++i) Fl::wait(0.01);
+    EXPECT_TRUE(waitUntil([&] { return model.asked > afterShow && windowDrawn(window); }));
+    runEventsFor(quietSpan);
     EXPECT_EQ(model.asked, afterShow + 1);
     window.hide();
 }

@@ -2,6 +2,7 @@
 // them (or the nearest parent that does) after FLTK's delay.
 #include "gui/markup_tooltip.h"
 
+#include "event_wait.h"
 #include "offscreen.h"
 
 #include <FL/Fl_Group.H>
@@ -110,13 +111,15 @@ TEST(MarkupTooltip, ShowsForTheWidgetUnderThePointerAndHidesOnLeave) {
     for (const auto& c : cases) {
         Fl_Tooltip::enter(c.entered);
         EXPECT_EQ(currentMarkupTooltip(), c.shown) << c.shown;
-        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        if (c.shown.empty())
+            runEventsFor(std::chrono::milliseconds(100));  // time to show one that should not
+        else
+            EXPECT_TRUE(waitUntil(markupTooltipShown)) << c.shown;
         EXPECT_EQ(markupTooltipShown(), !c.shown.empty()) << c.shown;
     }
 
     Fl_Tooltip::enter(&field);
-    for (int i = 0; i < 10 && !markupTooltipShown(); ++i) Fl::wait(0.01);
-    ASSERT_TRUE(markupTooltipShown());
+    ASSERT_TRUE(waitUntil(markupTooltipShown));
     Fl_Tooltip::exit(&field);
     EXPECT_FALSE(markupTooltipShown());
     EXPECT_EQ(currentMarkupTooltip(), "");

@@ -70,8 +70,21 @@ TEST(WrapText, StopsAfterTheLinesKept) {
     const WrappedText words = wrapText("a b c d", 1, 2, bytes);
     EXPECT_EQ(words.lines, (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(words.cut);
-    const WrappedText exact = wrapText("a b", 1, 2, bytes);
-    EXPECT_FALSE(exact.cut) << "nothing followed";
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+        bool cut;
+    } atTheLimit[] = {
+        {"a b", {"a", "b"}, false},
+        {"a\nb\n", {"a", "b"}, false},  // the last line break starts no line
+        {"a\nb\n\n", {"a", "b"}, true},
+        {"a\nb\nc", {"a", "b"}, true},
+    };
+    for (const auto& c : atTheLimit) {
+        const WrappedText wrapped = wrapText(c.text, 1, 2, bytes);
+        EXPECT_EQ(wrapped.lines, c.lines) << '"' << c.text << '"';
+        EXPECT_EQ(wrapped.cut, c.cut) << '"' << c.text << '"';
+    }
 }
 
 // The long messages of the program, in both languages, with the real
@@ -103,18 +116,21 @@ TEST(MessageBox, TheProgramsLongMessagesFitTheScreen) {
         ASSERT_EQ(watch.seen.size(), 2u) << language;
         const std::string deal = language == std::string("en")
                                      ? "Drawing one deal took the constraints function more than 0.05 seconds of CPU "
-                                       "time,\nand the calculation was stopped: the constraints function is too "
-                                       "slow,\nor it may never return."
+                                       "time, and the calculation was stopped: the constraints function is too "
+                                       "slow, or it may never return."
                                      : "Wylosowanie jednego rozdania zajęło funkcji ograniczeń ponad 0.05 s czasu "
-                                       "procesora\ni obliczenia przerwano: funkcja ograniczeń jest zbyt wolna\nalbo "
+                                       "procesora i obliczenia przerwano: funkcja ograniczeń jest zbyt wolna albo "
                                        "może się nigdy nie kończyć.";
         const std::string test = language == std::string("en")
                                      ? "The test of 100000 deals took more than 0.05 seconds of CPU time and was "
-                                       "stopped:\nthe constraints function is too slow, or it may never return."
+                                       "stopped: the constraints function is too slow, or it may never return."
                                      : "Test na 100000 rozdaniach trwał ponad 0.05 s czasu procesora i został "
-                                       "przerwany:\nfunkcja ograniczeń jest zbyt wolna albo może się nigdy nie "
+                                       "przerwany: funkcja ograniczeń jest zbyt wolna albo może się nigdy nie "
                                        "kończyć.";
-        EXPECT_EQ(watch.texts(), (std::vector<std::string>{deal, test})) << language;
+        // The box breaks the lines, at spaces.
+        std::vector<std::string> read = watch.texts();
+        for (std::string& text : read) std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_EQ(read, (std::vector<std::string>{deal, test})) << language;
         for (const BoxWatch::Seen& box : watch.seen)
             EXPECT_LE(box.w, messageBoxMaxWidth) << language << ": " << box.label;
     }
@@ -165,6 +181,42 @@ TEST(MessageBox, ControlCharactersShowAsFltkDrawsThem) {
     alertText(std::string("\na\tb\0c\x7f", 7));
     ASSERT_EQ(watch.seen.size(), 1u);
     EXPECT_EQ(watch.texts()[0], "\na       b^@c^?");
+}
+
+// An error let out while a box opened inside another is open waits until
+// the outer box has closed too: shown when the inner one closes, it would
+// stand over the outer box that is still waiting for its answer.
+TEST(MessageBox, ErrorsWaitUntilTheOuterOfNestedBoxesCloses) {
+    REQUIRE_DISPLAY();
+    static std::vector<std::string> events;
+    events.clear();
+    const AlertHandler saved = setAlertHandler([](const std::string& text) {
+        events.push_back(text);
+        if (text == "late") return;  // the queued error: noted, no box
+        runMessageBox(MessageKind::alert, text, fl_close);
+        events.push_back(text + " closed");
+    });
+    struct Steps {
+        static void closeTopBox(void*) {
+            if (Fl_Window* box = Fl::modal()) box->hide();
+        }
+        static void throwThenClose(void*) {
+            Fl::add_timeout(0.0, closeTopBox);
+            throw std::runtime_error("late");
+        }
+        // Runs inside the outer box: the inner box, whose loop lets the
+        // error out; then the outer box closes.
+        static void openInner(void*) {
+            Fl::add_timeout(0.0, throwThenClose);
+            alertText("inner");
+            Fl::add_timeout(0.0, closeTopBox);
+        }
+    };
+    Fl::add_timeout(0.0, Steps::openInner);
+    alertText("outer");
+    setAlertHandler(saved);
+    EXPECT_EQ(events, (std::vector<std::string>{"outer", "inner", "inner closed", "outer closed",
+                                                "late"}));
 }
 
 // Enter presses the default button, Escape the other answer; the buttons

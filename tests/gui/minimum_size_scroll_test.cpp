@@ -1,45 +1,106 @@
 // A window's content below and above its minimum size: the window keeps
 // whatever size it is given, the content never shrinks below the minimum
 // and scrolls to its far corner, and at or above the minimum it fills the
-// window and scales with it.
+// window and scales with it. What it scrolls is drawn anew, the wheel moves
+// it along its own axis only, and the keyboard, never a press, brings the
+// focus into view.
 #include "offscreen.h"
 
-#include <FL/Fl_Box.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Help_View.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "event_wait.h"
 #include "gui/minimum_size_scroll.h"
 #include "key_press.h"
+#include "mouse_button.h"
+#include "window_pixels.h"
 
 namespace {
 
 constexpr WindowSize minimum{843, 582};
 
-// A 900 x 600 window whose content has a widget in each far corner.
-struct Framed {
-    Fl_Window window{900, 600};
-    MinimumSizeScroll scroll{window, minimum};
-    Fl_Input topLeft{100, 10, 100, 20};
-    Fl_Box bottomRight{800, 500, 100, 100};
-    Framed() {
-        scroll.endContent();
-        window.end();
-        window.resizable(&window);
-    }
-};
-
-void settle() {
-    for (int i = 0; i < 5; ++i) Fl::wait(0.01);
-}
-
 int right(const Fl_Widget& w) { return w.x() + w.w(); }
 int bottom(const Fl_Widget& w) { return w.y() + w.h(); }
 
-TEST(MinimumSizeScroll, ContentKeepsItsMinimumAndScrollsToItsFarCorner) {
-    REQUIRE_DISPLAY();
+// A 900 x 600 window. Its content: two fields in a plain group at the left,
+// the lower one partly below the view of a 600 x 400 window; a help page at
+// the right; a field in the far corner.
+struct Scene {
+    Fl_Window window{900, 600};
+    MinimumSizeScroll scroll{window, minimum};
+    Fl_Group fields{0, 0, 450, 600};
+    Fl_Input near{100, 10, 100, 20};
+    Fl_Input low{100, 390, 100, 20};
+    Fl_Help_View page{450, 0, 450, 560};
+    Fl_Input far{800, 580, 100, 20};
+
+    Scene() {
+        fields.end();
+        scroll.content().add(page);
+        scroll.content().add(far);
+        scroll.endContent();
+        window.end();
+        window.resizable(&window);
+        std::string html = "<html><body>";
+        for (int i = 0; i < 200; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+        page.value((html + "</body></html>").c_str());
+    }
+};
+
+class MinimumSizeScrollTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_DISPLAY();
+        scene = std::make_unique<Scene>();
+        ASSERT_TRUE(showDrawn(scene->window)) << "the window was never drawn";
+    }
+    void TearDown() override {
+        if (scene) scene->window.hide();
+    }
+
+    // Sized as a window manager, or the lack of one, sizes it.
+    void resizeTo(int w, int h) {
+        Fl_Window& window = scene->window;
+        window.resize(window.x(), window.y(), w, h);
+        ASSERT_TRUE(waitUntil([&] { return windowDrawn(window); })) << w << " x " << h;
+    }
+    void scrollTo(int x, int y) {
+        scene->scroll.scroll_to(x, y);
+        ASSERT_TRUE(waitUntil([&] { return windowDrawn(scene->window); }));
+    }
+    // The content's offset: how far it is scrolled, {x, y}.
+    std::vector<int> offset() const {
+        return {scene->scroll.xposition(), scene->scroll.yposition()};
+    }
+    // One notch of the wheel over a point of the window, as X reports it:
+    // a sideways notch is a press and a release of button 6 or 7.
+    void wheel(int px, int py, int dx, int dy) {
+        Fl_Window& window = scene->window;
+        Fl::e_x = px;
+        Fl::e_y = py;
+        Fl::e_dx = dx;
+        Fl::e_dy = dy;
+        Fl::e_keysym = FL_Button + (dy ? (dy < 0 ? 4 : 5) : (dx < 0 ? 6 : 7));
+        Fl::handle(FL_MOUSEWHEEL, &window);
+        if (dx) Fl::handle(FL_RELEASE, &window);
+        ASSERT_TRUE(waitUntil([&] { return windowDrawn(window); }));
+    }
+    // Tab, or Shift-Tab when back, as the user presses it.
+    void tab(bool back) {
+        pressKey(&scene->window, FL_Tab, "\t", back ? FL_SHIFT : 0);
+        ASSERT_TRUE(waitUntil([&] { return windowDrawn(scene->window); }));
+    }
+
+    std::unique_ptr<Scene> scene;
+};
+
+TEST_F(MinimumSizeScrollTest, ContentKeepsItsMinimumAndScrollsToItsFarCorner) {
     const int bar = Fl::scrollbar_size();
     const struct {
         int w, h;          // the window as its manager sizes it
@@ -54,110 +115,137 @@ TEST(MinimumSizeScroll, ContentKeepsItsMinimumAndScrollsToItsFarCorner) {
         {850, 500, 843, 582, true, true},          // the bar takes the width below the minimum
         {700, 600, 843, 600 - bar, true, false},   // too narrow only
     };
+    const Fl_Window& window = scene->window;
+    const MinimumSizeScroll& scroll = scene->scroll;
+    const Fl_Widget& corner = scene->far;
     for (const auto& c : cases) {
-        Framed f;
-        f.window.show();
-        settle();
-        f.window.resize(f.window.x(), f.window.y(), c.w, c.h);
-        settle();
         const std::string name = std::to_string(c.w) + " x " + std::to_string(c.h);
-        EXPECT_EQ(f.window.w(), c.w) << name << ": the window keeps the size it was given";
-        EXPECT_EQ(f.window.h(), c.h) << name;
-        const Fl_Group& content = f.scroll.content();
+        resizeTo(c.w, c.h);
+        EXPECT_EQ(window.w(), c.w) << name << ": the window keeps the size it was given";
+        EXPECT_EQ(window.h(), c.h) << name;
+        const Fl_Group& content = scene->scroll.content();
         EXPECT_EQ(content.w(), c.contentW) << name;
         EXPECT_EQ(content.h(), c.contentH) << name;
-        EXPECT_EQ(f.scroll.hscrollbar.visible() != 0, c.across) << name;
-        EXPECT_EQ(f.scroll.scrollbar.visible() != 0, c.down) << name;
-        EXPECT_EQ(right(f.bottomRight), right(content)) << name << ": the corner scales with the content";
-        EXPECT_EQ(bottom(f.bottomRight), bottom(content)) << name;
+        EXPECT_EQ(scroll.hscrollbar.visible() != 0, c.across) << name;
+        EXPECT_EQ(scroll.scrollbar.visible() != 0, c.down) << name;
+        EXPECT_EQ(right(corner), right(content)) << name << ": the corner scales with the content";
+        EXPECT_EQ(bottom(corner), bottom(content)) << name;
 
         const int shownW = c.w - (c.down ? bar : 0), shownH = c.h - (c.across ? bar : 0);
-        f.scroll.scroll_to(c.contentW - shownW, c.contentH - shownH);
-        settle();
-        EXPECT_EQ(right(f.bottomRight), shownW) << name << ": the far corner in view";
-        EXPECT_EQ(bottom(f.bottomRight), shownH) << name;
-        EXPECT_EQ(f.window.w(), c.w) << name << ": scrolled";
-        EXPECT_EQ(f.window.h(), c.h) << name;
+        scrollTo(c.contentW - shownW, c.contentH - shownH);
+        EXPECT_EQ(right(corner), shownW) << name << ": the far corner in view";
+        EXPECT_EQ(bottom(corner), shownH) << name;
+        EXPECT_EQ(window.w(), c.w) << name << ": scrolled";
+        EXPECT_EQ(window.h(), c.h) << name;
 
         // Grown back past the minimum, nothing stays scrolled away.
-        f.window.resize(f.window.x(), f.window.y(), 1000, 700);
-        settle();
+        resizeTo(1000, 700);
         EXPECT_EQ(content.x(), 0) << name;
         EXPECT_EQ(content.y(), 0) << name;
-        EXPECT_EQ(right(f.bottomRight), 1000) << name;
-        f.window.hide();
+        EXPECT_EQ(right(corner), 1000) << name;
     }
 }
 
-// Tab moves the focus to a field out of view: the content scrolls to it,
-// and back when the focus returns.
-TEST(MinimumSizeScroll, FocusMovedByTheKeyboardComesIntoView) {
-    REQUIRE_DISPLAY();
-    Fl_Window window(900, 600);
-    MinimumSizeScroll scroll(window, minimum);
-    Fl_Input near(100, 10, 100, 20);
-    Fl_Input far(780, 560, 100, 20);
-    scroll.endContent();
-    window.end();
-    window.resizable(&window);
-    window.show();
-    settle();
-    window.resize(window.x(), window.y(), 600, 400);
-    settle();
+// Tab moves the focus to a widget out of view: the content scrolls to it,
+// and back when the focus returns; of a widget larger than the view, the
+// near edge comes into view.
+TEST_F(MinimumSizeScrollTest, FocusMovedByTheKeyboardComesIntoView) {
+    resizeTo(600, 400);
     const int bar = Fl::scrollbar_size();
-    auto tab = [&](bool back) {
-        pressKey(&window, FL_Tab, "\t", back ? FL_SHIFT : 0);
-        settle();
+    const struct {
+        bool back;
+        const Fl_Widget* focused;
+        bool fits;  // in the view
+        const char* name;
+    } steps[] = {
+        {false, &scene->low, true, "the lower field"},
+        {false, &scene->page, false, "the help page"},
+        {false, &scene->far, true, "the far corner"},
+        {true, &scene->page, false, "back to the help page"},
+        {true, &scene->low, true, "back to the lower field"},
+        {true, &scene->near, true, "back to the first field"},
     };
-    near.take_focus();
-    tab(false);
-    ASSERT_EQ(Fl::focus(), &far);
-    EXPECT_LE(right(far), 600 - bar);
-    EXPECT_LE(bottom(far), 400 - bar);
-    EXPECT_GE(far.x(), 0);
-    tab(true);
-    ASSERT_EQ(Fl::focus(), &near);
-    EXPECT_GE(near.x(), 0);
-    EXPECT_GE(near.y(), 0);
-    window.hide();
+    scene->near.take_focus();
+    for (const auto& s : steps) {
+        tab(s.back);
+        ASSERT_EQ(Fl::focus(), s.focused) << s.name;
+        EXPECT_GE(s.focused->x(), 0) << s.name;
+        EXPECT_GE(s.focused->y(), 0) << s.name;
+        if (!s.fits) continue;
+        EXPECT_LE(right(*s.focused), 600 - bar) << s.name;
+        EXPECT_LE(bottom(*s.focused), 400 - bar) << s.name;
+    }
+}
+
+// Each Tab scrolls, and the field that loses the focus no longer shows it:
+// the window shows what a full redraw of it shows.
+TEST_F(MinimumSizeScrollTest, WhatItScrollsIsRedrawn) {
+    resizeTo(600, 400);
+    scene->near.take_focus();
+    ASSERT_TRUE(waitUntil([&] { return windowDrawn(scene->window); }));
+    for (const bool back : {false, false, false, true, true, true}) {
+        const std::vector<int> before = offset();
+        tab(back);
+        EXPECT_NE(offset(), before) << "each step scrolls";
+        const WindowPixels shown(scene->window);
+        scene->window.redraw();
+        ASSERT_TRUE(waitUntil([&] { return windowDrawn(scene->window); }));
+        EXPECT_EQ(shown.differingFrom(WindowPixels(scene->window)), 0)
+            << "pixels left from before the scroll, Tab " << (back ? "back" : "on") << " to y "
+            << offset()[1];
+    }
+}
+
+// A press gives the focus to the field under the pointer and leaves the
+// content where it is: moved, the field would slip from under the pointer.
+TEST_F(MinimumSizeScrollTest, APressNeverScrollsToTheFocus) {
+    resizeTo(600, 400);
+    scene->near.take_focus();
+    Fl_Window& window = scene->window;
+    pressButton(window, 150, 380);  // the visible top of the lower field
+    ASSERT_EQ(Fl::focus(), &scene->low) << "the press gives the field the focus";
+    EXPECT_EQ(offset(), (std::vector<int>{0, 0})) << "pressed";
+    releaseButton(window);
+    ASSERT_TRUE(waitUntil([&] { return windowDrawn(window); }));
+    EXPECT_EQ(offset(), (std::vector<int>{0, 0})) << "released";
 }
 
 // The wheel turned over a help page scrolls the page; turned beside it,
 // over the fields of a plain group, it scrolls the content, never the page.
-TEST(MinimumSizeScroll, WheelScrollsThePageUnderThePointerElseTheContent) {
-    REQUIRE_DISPLAY();
-    Fl_Window window(900, 600);
-    MinimumSizeScroll scroll(window, minimum);
-    Fl_Group fields(0, 0, 450, 600);
-    Fl_Input field(200, 10, 200, 20);
-    fields.end();
-    Fl_Help_View page(450, 0, 450, 600);
-    std::string html = "<html><body>";
-    for (int i = 0; i < 200; ++i) html += "<p>line " + std::to_string(i) + "</p>";
-    page.value((html + "</body></html>").c_str());
-    scroll.endContent();
-    window.end();
-    window.resizable(&window);
-    window.show();
-    settle();
-    window.resize(window.x(), window.y(), 600, 400);
-    settle();
-    auto wheel = [&](int px, int py) {
-        Fl::e_x = px;
-        Fl::e_y = py;
-        Fl::e_dx = 0;
-        Fl::e_dy = 1;
-        Fl::handle(FL_MOUSEWHEEL, &window);
-        settle();
+TEST_F(MinimumSizeScrollTest, WheelScrollsThePageUnderThePointerElseTheContent) {
+    resizeTo(600, 400);
+    wheel(50, 100, 0, 1);  // left of the fields, over nothing
+    EXPECT_GT(offset()[1], 0) << "the content scrolls";
+    EXPECT_EQ(scene->page.topline(), 0) << "the page stays";
+    const std::vector<int> scrolled = offset();
+    wheel(500, 100, 0, 1);
+    EXPECT_GT(scene->page.topline(), 0) << "the page scrolls";
+    EXPECT_EQ(offset(), scrolled) << "the content stays";
+}
+
+// A notch moves the content along the wheel's axis only. The window has
+// the system's focus and no widget has it, as without a window manager:
+// after a sideways notch FLTK gives the focus to the first field, out of
+// view, which must not pull the content toward it.
+TEST_F(MinimumSizeScrollTest, WheelMovesTheContentAlongItsAxisOnly) {
+    resizeTo(600, 400);
+    const struct {
+        int dx, dy;
+        const char* name;
+    } notches[] = {
+        {1, 0, "right"}, {-1, 0, "left"}, {0, 1, "down"}, {0, -1, "up"},
     };
-    wheel(50, 100);  // left of the field, over nothing
-    EXPECT_LT(scroll.content().y(), 0) << "the content scrolls";
-    EXPECT_EQ(page.topline(), 0) << "the page stays";
-    const int contentY = scroll.content().y();
-    wheel(500, 100);
-    EXPECT_GT(page.topline(), 0) << "the page scrolls";
-    EXPECT_EQ(scroll.content().y(), contentY) << "the content stays";
-    window.hide();
+    for (const auto& n : notches) {
+        scrollTo(100, 100);
+        Fl::handle(FL_FOCUS, &scene->window);
+        Fl::focus(nullptr);
+        wheel(50, 100, n.dx, n.dy);
+        const std::vector<int> now = offset();
+        EXPECT_EQ(now[0] > 100, n.dx > 0) << n.name;
+        EXPECT_EQ(now[0] < 100, n.dx < 0) << n.name;
+        EXPECT_EQ(now[1] > 100, n.dy > 0) << n.name;
+        EXPECT_EQ(now[1] < 100, n.dy < 0) << n.name;
+    }
 }
 
 }  // namespace

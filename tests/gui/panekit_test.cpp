@@ -1,4 +1,5 @@
 #include "offscreen.h"
+#include "event_wait.h"
 #include "right_click.h"
 
 #include <FL/Fl_Input.H>
@@ -214,11 +215,10 @@ TEST_F(EditFixture, RightClickInTheEditorOpensTheMenu) {
     buffer.text("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten");
     attachEditorEditMenu(&editor);
     window.resizable(&window);
-    window.show();
-    for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+    ASSERT_TRUE(showDrawn(window));
     for (const bool grown : {false, true}) {
         if (grown) window.size(450, 400);
-        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        ASSERT_TRUE(waitUntil([&] { return windowDrawn(window); }));
         const struct {
             const char* where;
             int x, y;
@@ -243,7 +243,7 @@ TEST_F(EditFixture, CutAndPasteThroughTheClipboard) {
     other.value("");
     window.show();
     inputPasteCallback(nullptr, &other);
-    for (int i = 0; i < 50 && std::string(other.value()).empty(); ++i) Fl::wait(0.01);
+    EXPECT_TRUE(waitUntil([&] { return *other.value() != '\0'; })) << "the paste arrives";
     EXPECT_STREQ(other.value(), "he");
     window.hide();
 }
@@ -409,15 +409,14 @@ TEST(FullscreenToggle, TwoPressesRestoreTheWindow) {
     Fl_Window window(40, 30, 200, 100);
     Fl_Toggle_Button button(0, 0, 50, 20);
     window.end();
-    window.show();
-    Fl::wait(0.05);
+    ASSERT_TRUE(showDrawn(window));
     const int x = window.x(), y = window.y();
     toggleFullscreenCallback(&button, nullptr);
     EXPECT_EQ(button.value(), 1);
-    Fl::wait(0.05);
+    ASSERT_TRUE(waitUntil([&] { return windowDrawn(window); }));
     toggleFullscreenCallback(&button, nullptr);
     EXPECT_EQ(button.value(), 0);
-    Fl::wait(0.05);
+    ASSERT_TRUE(waitUntil([&] { return windowDrawn(window); }));
     EXPECT_EQ((std::vector<int>{window.x(), window.y(), window.w(), window.h()}),
               (std::vector<int>{x, y, 200, 100}));
     window.hide();

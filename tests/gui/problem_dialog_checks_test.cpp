@@ -14,6 +14,7 @@
 #include "analysis/lua_dealers.h"
 #include "analysis/monte_carlo_solver.h"
 #include "analysis/problem_fixtures.h"
+#include "event_wait.h"
 #include "gui/constraint_test.h"
 #include "gui/offscreen.h"
 #include "gui/panekit/message_boxes.h"
@@ -79,8 +80,7 @@ struct ChecksTest : ::testing::Test {
         REQUIRE_DISPLAY();
         ProblemDealDialog::lastSolverChoice = 0;
         dialog = std::make_unique<ProblemDealDialog>();
-        dialog->show();
-        Fl::check();
+        ASSERT_TRUE(showDrawn(*dialog));
     }
     void TearDown() override {
         if (dialog) dialog->hide();
@@ -297,7 +297,7 @@ TEST_F(ChecksTest, ConstraintThatNeverReturnsIsStoppedAndRefused) {
         EXPECT_FALSE(dialog->validate()) << script;
         ASSERT_EQ(log.alerts.size(), 1u) << script;
         EXPECT_EQ(log.alerts[0].text,
-                  "The test of 100000 deals took more than 0.05 seconds of CPU time and was stopped:\n"
+                  "The test of 100000 deals took more than 0.05 seconds of CPU time and was stopped: "
                   "the constraints function is too slow, or it may never return.")
             << script;
         EXPECT_TRUE(log.questions.empty()) << script;
@@ -317,7 +317,7 @@ TEST_F(ChecksTest, TooSlowMessageInPolish) {
     }
     ASSERT_EQ(log.alerts.size(), 1u);
     EXPECT_EQ(log.alerts[0].text,
-              "Test na 100000 rozdaniach trwał ponad 0.05 s czasu procesora i został przerwany:\n"
+              "Test na 100000 rozdaniach trwał ponad 0.05 s czasu procesora i został przerwany: "
               "funkcja ograniczeń jest zbyt wolna albo może się nigdy nie kończyć.");
 }
 
@@ -422,8 +422,7 @@ struct SetupTest : ::testing::Test {
         model = std::make_unique<SingleDummyProblemModel>(problem, solver);
         window = std::make_unique<Fl_Window>(100, 100, "main");
         window->end();
-        window->show();
-        Fl::check();
+        ASSERT_TRUE(showDrawn(*window));
     }
     void TearDown() override {
         if (model) {

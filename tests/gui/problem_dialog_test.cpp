@@ -16,11 +16,16 @@
 #include "analysis/lua_dealers.h"
 #include "analysis/problem_fixtures.h"
 #include "gui/panekit/edit_menus.h"
+#include "gui/panekit/message_boxes.h"
 #include "gui/problem_dialog.h"
 #include "gui/solver_choices.h"
 #include "gui/label_markup.h"
 #include "gui/offscreen.h"
+#include "event_wait.h"
+#include "key_press.h"
+#include "mouse_button.h"
 #include "right_click.h"
+#include "window_pixels.h"
 #include "ui_language.h"
 
 namespace {
@@ -130,12 +135,60 @@ TEST_F(DialogTest, RightClickInTheConstraintEditorOpensTheEditMenu) {
     dialog->show();
     for (const int grow : {0, 300}) {
         dialog->size(790 + grow, 414 + grow);
-        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        ASSERT_TRUE(waitUntil([&] { return windowDrawn(*dialog); })) << grow;
         EXPECT_TRUE(rightClickOpensMenu(*dialog, editor.x() + 20, editor.y() + 10)) << grow;
         EXPECT_TRUE(rightClickOpensMenu(*dialog, editor.x() + editor.w() - 30,
                                         editor.y() + editor.h() - 30))
             << "far corner, grown by " << grow;
     }
+    dialog->hide();
+}
+
+// Far below its designed size (no window manager keeps to the minimum),
+// Tab down the choices to the constraint editor scrolls at each step, and
+// no choice stays drawn as focused: the dialog shows what a full redraw of
+// it shows.
+TEST_F(DialogTest, TabbedDownWhileSmallNoChoiceStaysDrawnFocused) {
+    auto drawn = [&] { return waitUntil([&] { return windowDrawn(*dialog); }); };
+    ASSERT_TRUE(showDrawn(*dialog));
+    dialog->resize(dialog->x(), dialog->y(), 400, 250);
+    dialog->leaderChoice.take_focus();
+    ASSERT_TRUE(drawn());
+    for (const Fl_Widget* next : std::initializer_list<const Fl_Widget*>{
+             &dialog->tricksChoice, &dialog->solverChoice, &dialog->estimatorChoice,
+             &dialog->constraintsEditor}) {
+        pressKey(dialog.get(), FL_Tab, "\t");
+        ASSERT_TRUE(drawn());
+        ASSERT_EQ(Fl::focus(), next);
+    }
+    EXPECT_GT(dialog->frame.yposition(), 0) << "scrolled down";
+    const WindowPixels shown(*dialog);
+    dialog->redraw();
+    ASSERT_TRUE(drawn());
+    EXPECT_EQ(shown.differingFrom(WindowPixels(*dialog)), 0) << "pixels left from before a scroll";
+    dialog->hide();
+}
+
+// A check run by OK (on the button's release) points at the field at
+// fault, out of view at the top: the dialog scrolls to it.
+TEST_F(DialogTest, ACheckRunByOkBringsTheFieldIntoView) {
+    ASSERT_TRUE(showDrawn(*dialog));
+    dialog->resize(dialog->x(), dialog->y(), 400, 250);
+    ASSERT_TRUE(waitUntil([&] { return windowDrawn(*dialog); }));
+    // Down to the buttons, the fields at the top out of view.
+    dialog->frame.scroll_to(0, dialog->frame.content().h() - 250 + Fl::scrollbar_size());
+    ASSERT_TRUE(waitUntil([&] { return windowDrawn(*dialog); }));
+    ASSERT_LT(dialog->dummyInput.y(), 0);
+    std::vector<std::string> alerts;
+    const AlertHandler saved = setAlertHandler([&](const std::string& t) { alerts.push_back(t); });
+    const Fl_Button& ok = dialog->okCancel.okButton;
+    pressButton(*dialog, ok.x() + ok.w() / 2, ok.y() + ok.h() / 2);
+    releaseButton(*dialog);
+    setAlertHandler(saved);
+    ASSERT_EQ(alerts.size(), 1u) << "the empty fields refused";
+    ASSERT_EQ(Fl::focus(), &dialog->dummyInput);
+    EXPECT_GE(dialog->dummyInput.x(), 0);
+    EXPECT_GE(dialog->dummyInput.y(), 0) << "the field at fault in view";
     dialog->hide();
 }
 
@@ -146,8 +199,7 @@ TEST(DialogHelp, PageWrapsInsideItsView) {
     for (const char* language : {"en", "pl"}) {
         UiLanguage ui(language);
         ProblemDealDialog dialog;
-        dialog.show();
-        for (int i = 0; i < 10; ++i) Fl::wait(0.01);
+        ASSERT_TRUE(showDrawn(dialog)) << language;
         const Fl_Scrollbar* sideways = nullptr;
         for (int i = 0; i < dialog.helpView.children(); ++i) {
             auto* bar = dynamic_cast<const Fl_Scrollbar*>(dialog.helpView.child(i));

@@ -332,11 +332,11 @@ TEST(ModelCalculation, SlowConstraintSaysWhatTookTooLong) {
     }
     setAlertHandler(saved);
     EXPECT_EQ(alerts, (std::vector<std::string>{
-                          "Drawing one deal took the constraints function more than 0.05 seconds of CPU time,\n"
-                          "and the calculation was stopped: the constraints function is too slow,\n"
+                          "Drawing one deal took the constraints function more than 0.05 seconds of CPU time, "
+                          "and the calculation was stopped: the constraints function is too slow, "
                           "or it may never return.",
-                          "Wylosowanie jednego rozdania zajęło funkcji ograniczeń ponad 0.05 s czasu procesora\n"
-                          "i obliczenia przerwano: funkcja ograniczeń jest zbyt wolna\n"
+                          "Wylosowanie jednego rozdania zajęło funkcji ograniczeń ponad 0.05 s czasu procesora "
+                          "i obliczenia przerwano: funkcja ograniczeń jest zbyt wolna "
                           "albo może się nigdy nie kończyć."}));
 }
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,10 @@ public:
         if (!in) w_ = h_ = 0;
     }
     bool valid() const { return w_ > 0; }
+    bool operator==(const Shot& o) const {
+        return w_ == o.w_ && h_ == o.h_ && pixels_ == o.pixels_;
+    }
+    bool operator!=(const Shot& o) const { return !(*this == o); }
     Rgb at(int x, int y) const { return pixels_[std::size_t(y) * w_ + x]; }
     int count(const std::function<bool(Rgb)>& test, int x0, int y0, int x1, int y1) const {
         int n = 0;
@@ -285,13 +290,56 @@ protected:
     }
 
     // Turns the mouse wheel over a point of the window, down and right to
-    // the content's far corner, or back up and left to its start.
-    void scroll(const std::string& window, int px, int py, bool toEnd) {
+    // the content's far corner, or back up and left to its start; true once
+    // the view has moved and come to rest (two screenshots in a row agree).
+    bool scroll(const std::string& window, int px, int py, bool toEnd) {
         const std::string down = toEnd ? " 5" : " 4", right = toEnd ? " 7" : " 6";
+        const Shot before = shoot(window);
         x("xdotool mousemove --window " + window + " " + std::to_string(px) + " " +
           std::to_string(py) + " click --repeat 40 --delay 5" + down + " click --repeat 40 --delay 5" +
           right);
-        std::this_thread::sleep_for(300ms);
+        return movedAndStill(window, before).valid();
+    }
+
+    // Screenshots until the view differs from `before` and two in a row
+    // agree; the last one, invalid when the limit passed first.
+    Shot movedAndStill(const std::string& window, const Shot& before) {
+        Shot last = before;
+        const bool still = eventually([&] {
+            Shot now = shoot(window);
+            const bool same = now.valid() && now != before && now == last;
+            last = std::move(now);
+            return same;
+        });
+        return still ? last : Shot("");
+    }
+
+    // Polls until the condition holds; false when the limit passed first.
+    bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 30s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    // The program's windows on the screen, its menus and message boxes too.
+    int visibleWindows() {
+        const std::string ids = x("xdotool search --onlyvisible --pid " + std::to_string(program));
+        return ids.empty() ? 0 : 1 + static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
+    }
+
+    // Opens the choice at a point of the window and moves `down` items down
+    // by the keyboard, waiting for its menu to open and to close.
+    void choose(const std::string& window, int px, int py, int down) {
+        const int windows = visibleWindows();
+        click(window, px, py);
+        ASSERT_TRUE(eventually([&] { return visibleWindows() > windows; })) << "the choice's menu";
+        std::string keys;
+        for (int i = 0; i < down; ++i) keys += " Down";
+        x("xdotool key" + keys + " Return");
+        ASSERT_TRUE(eventually([&] { return visibleWindows() == windows; })) << "the menu closes";
     }
 
     // language: "" for the texts as written, "pl" for the Polish catalogue;
@@ -321,12 +369,11 @@ protected:
         return x(std::string("xdotool search --sync --onlyvisible --name '") + title + "'");
     }
 
-    // Whether no visible window with this title is left, waiting up to 5 s
-    // for the last one to go.
+    // Whether no visible window with this title is left, waiting for the
+    // last one to go.
     bool windowGone(const char* title) {
         const std::string search = std::string("xdotool search --onlyvisible --name '") + title + "'";
-        for (int i = 0; i < 50 && !x(search).empty(); ++i) std::this_thread::sleep_for(100ms);
-        return x(search).empty();
+        return eventually([&] { return x(search).empty(); });
     }
 
     void click(const std::string& window, int px, int py) {
@@ -516,10 +563,7 @@ TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
         click(dialog, 300, f.y);
         x("xdotool key End key --repeat 40 BackSpace type '" + std::string(f.text) + "'");
     }
-    click(dialog, 300, 178);  // leader: left defender -> declarer
-    std::this_thread::sleep_for(500ms);
-    x("xdotool key Down Down Down Return");
-    std::this_thread::sleep_for(300ms);
+    choose(dialog, 300, 178, 3);  // leader: left defender -> declarer
     click(dialog, 300, 398);  // OK
     Shot ending = waitFor(window, [](const Shot& s) { return count(s, isRed, declarerCards) > 0; });
     EXPECT_GT(count(ending, isRed, declarerCards), 0) << "best cards of declarer, on lead";
@@ -547,10 +591,7 @@ TEST_F(Program, LateConstraintErrorIsShownAndTheProgramGoesOn) {
     click(window, 150, 50);
     const std::string dialog = findWindow("Problem details:");
     ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
-    click(dialog, 300, 178);  // leader: left defender -> declarer, so the calculation deals
-    std::this_thread::sleep_for(500ms);
-    x("xdotool key Down Down Down Return");
-    std::this_thread::sleep_for(300ms);
+    choose(dialog, 300, 178, 3);  // leader: left defender -> declarer, so the calculation deals
     click(dialog, 250, 330);  // the constraint editor
     x("xdotool type --delay 5 \"return true end if io.open('" + marker + "') then error('late', 0) end "
       "io.open('" + marker + "', 'w'):close() local function _()\"");
@@ -559,9 +600,10 @@ TEST_F(Program, LateConstraintErrorIsShownAndTheProgramGoesOn) {
     std::ifstream made(marker);
     EXPECT_TRUE(made.good()) << "the dialog's test ran the code";
 
-    EXPECT_EQ(waitExit(3s), -1) << "the program ended";
+    EXPECT_TRUE(eventually([&] { return visibleWindows() == 2; })) << "the alert over the main window";
+    EXPECT_EQ(waitExit(1s), -1) << "the program ended";
     x("xdotool key Return");  // the alert
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(eventually([&] { return visibleWindows() == 1; })) << "the alert closes";
     x("xdotool mousemove --window " + window + " 450 300 key Escape");
     EXPECT_EQ(waitExit(30s), 0);
     std::remove(marker.c_str());
@@ -709,6 +751,37 @@ TEST_F(Program, WindowsKeepEveryCardWithinReach) {
     EXPECT_EQ(resizeTo(dialog, 1100, 414, wide), wide) << "and wider";
 }
 
+// Without a window manager nothing has the keyboard focus, and X reports a
+// sideways notch of the wheel as a press and a release, after which FLTK
+// gives the focus to the first button, out of view at the bottom left: the
+// table moves sideways only, its vertical scroll bar stays as it was.
+TEST_F(Program, ASidewaysNotchMovesTheTableSidewaysOnly) {
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    const std::vector<int> small{500, 350};
+    ASSERT_EQ(resizeTo(window, 500, 350, small), small);
+    // The table drawn at the new size: cards in view, two shots in a row alike.
+    const Shot before = waitFor(window, [last = Shot("")](const Shot& s) mutable {
+        const bool still = s == last && count(s, white, {0, 0, 300, 350}) > 0;
+        last = s;
+        return still;
+    });
+    const int bar = Fl::scrollbar_size();
+    x("xdotool mousemove --window " + window + " 200 150 click 7");
+    const Shot now = movedAndStill(window, before);
+    ASSERT_TRUE(now.valid()) << "the view moves";
+    const Region down{500 - bar, 0, 500, 350 - bar}, across{0, 350 - bar, 500 - bar, 350};
+    auto same = [&](Region r) {
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x0 = r.x0; x0 < r.x1; ++x0)
+                if (!(now.at(x0, y) == before.at(x0, y))) return false;
+        return true;
+    };
+    EXPECT_FALSE(same(across)) << "the horizontal slider moves";
+    EXPECT_TRUE(same(down)) << "the vertical slider stays";
+}
+
 // Under a tiling manager on a screen smaller than the windows' minimum
 // sizes, the manager's sizes hold, nothing fights over them (the program
 // idles at no CPU), and the content's far parts come into view by the mouse
@@ -740,7 +813,7 @@ TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
     ASSERT_GT(count(shot, white, middle), 0) << "the lead lies in the trick";
 
     // "<\ncard" at the content's lower right corner, scrolled into view.
-    scroll(window, shown[0] / 2, shown[1] / 2, true);
+    ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, true)) << "scrolled to the far corner";
     const int dx = W - shown[0], dy = H - shown[1];
     const ButtonBox undo = mainButtonBox(4, W, H);
     click(window, undo.x - dx + undo.w / 2, undo.y - dy + undo.h / 2);
@@ -750,17 +823,16 @@ TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
 
     // The dialog, tiled below the main window: the fields at the top left,
     // Cancel under them once scrolled.
-    scroll(window, shown[0] / 2, shown[1] / 2, false);
+    ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, false)) << "scrolled back";
     click(window, 100, 40);  // "problem setup"
     const std::string dialog = findWindow("Problem details:");
     ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return size(dialog)[1] < 414; })) << "the dialog shares the screen";
     const std::vector<int> dialogSize = size(dialog);
-    ASSERT_LT(dialogSize[1], 414) << "the dialog shares the screen";
     EXPECT_LT(idleShare(1s), idleCpuLimit) << "idle with the dialog open";
     EXPECT_EQ(size(dialog), dialogSize) << "the manager's size holds";
     const std::vector<int> dialogShown = shownPart(dialogSize, {790, 414});
-    scroll(dialog, 100, 10, true);  // over the labels, clear of the editor and the help
+    ASSERT_TRUE(scroll(dialog, 100, 10, true));  // over the labels, clear of the editor and the help
     const int ex = 790 - dialogShown[0], ey = 414 - dialogShown[1];
     click(dialog, 385 - ex, 398 - ey);  // Cancel
     EXPECT_TRUE(windowGone("Problem details:")) << "Cancel closes it";
