@@ -110,6 +110,8 @@ TEST(DealPrinters, ADealThatCannotBeWrittenFailsAndTheNextOneIsWhole) {
         }
         CapturedOutput out;
         // A fresh thread has a fresh deal buffer, whose first growth fails.
+        // Nothing may leave the thread: an exception there would end the
+        // whole suite instead of failing this test.
         std::thread([&, printer = printer, format = format] {
             dealer_testing::failNextAllocation();
             try {
@@ -117,9 +119,17 @@ TEST(DealPrinters, ADealThatCannotBeWrittenFailsAndTheNextOneIsWhole) {
                 ADD_FAILURE() << format << ": no error";
             } catch (const std::runtime_error& e) {
                 EXPECT_STREQ(e.what(), "Error while writing to standard output: Cannot allocate memory") << format;
+            } catch (...) {
+                ADD_FAILURE() << format << ": not the output error";
             }
-            printer(kVoids);
-            printer(kExample);
+            try {
+                printer(kVoids);
+                printer(kExample);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << format << ": the deals after the failed one: " << e.what();
+            } catch (...) {
+                ADD_FAILURE() << format << ": the deals after the failed one fail";
+            }
         }).join();
         const std::string voids = [&] {
             CapturedOutput again;
