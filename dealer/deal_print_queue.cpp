@@ -37,6 +37,33 @@ void checkStandardOutput() {
     throw outputError(outputFailure.load());
 }
 
+// The right to write to standard output, from its making (with the lock
+// held, and no other turn under way) to its end; the lock is released in
+// between, so that workers go on adding deals while the turn writes.
+class DealPrintQueue::PrintTurn {
+public:
+    PrintTurn(DealPrintQueue& queue, std::unique_lock<std::mutex>& lock) : queue(queue), lock(lock) {
+        queue.printingTurn = true;
+        lock.unlock();
+    }
+    ~PrintTurn() {
+        lock.lock();
+        queue.printingTurn = false;
+        queue.changed.notify_all();
+    }
+    PrintTurn(const PrintTurn&) = delete;
+    PrintTurn& operator=(const PrintTurn&) = delete;
+
+private:
+    DealPrintQueue& queue;
+    std::unique_lock<std::mutex>& lock;
+};
+
+DealPrintQueue::DealPrintQueue() {
+    pending.reserve(kCapacity);
+    batch.reserve(kCapacity);
+}
+
 DealPrintQueue::~DealPrintQueue() {
     if (!printer) return;
     try {
@@ -46,26 +73,51 @@ DealPrintQueue::~DealPrintQueue() {
     }
 }
 
+void DealPrintQueue::printPending(std::unique_lock<std::mutex>& lock) {
+    batch.swap(pending);
+    changed.notify_all();  // room again for the workers waiting to add
+    PrintTurn turn(*this, lock);
+    try {
+        for (const kestrin::Hands& deal : batch) printer(deal);
+    } catch (...) {
+        batch.clear();
+        throw;
+    }
+    batch.clear();
+    checkStandardOutput();
+}
+
 void DealPrintQueue::push(const kestrin::Hands& deal) {
-    std::lock_guard<std::mutex> lock(queueMutex);
+    std::unique_lock<std::mutex> lock(queueMutex);
+    while (pending.size() >= kCapacity && !stopped) {
+        if (printingTurn)
+            changed.wait(lock);
+        else
+            printPending(lock);
+    }
     pending.push_back(deal);
 }
 
 void DealPrintQueue::flush() {
-    std::unique_lock<std::mutex> printing(printMutex, std::try_to_lock);
-    if (!printing.owns_lock()) return;
-    std::vector<kestrin::Hands> batch;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        batch.swap(pending);
-    }
-    for (const kestrin::Hands& deal : batch) printer(deal);
-    checkStandardOutput();
+    // A turn that ends just after this look is no loss: its thread, or a
+    // later flush, prints what is left.
+    if (printingTurn.load(std::memory_order_relaxed)) return;
+    std::unique_lock<std::mutex> lock(queueMutex);
+    if (printingTurn) return;
+    printPending(lock);
 }
 
 bool DealPrintQueue::writeText(const char* text, std::size_t length) {
-    std::lock_guard<std::mutex> printing(printMutex);
+    std::unique_lock<std::mutex> lock(queueMutex);
+    changed.wait(lock, [this] { return !printingTurn; });
+    PrintTurn turn(*this, lock);
     writeStandardOutput(text, length);
     noteOutputFailure();
     return static_cast<bool>(std::cout);
+}
+
+void DealPrintQueue::stop() {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    stopped = true;
+    changed.notify_all();
 }

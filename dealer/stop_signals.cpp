@@ -60,6 +60,8 @@ void installStopSignalHandlers() {
     }
 }
 
+bool stopRequested() { return stopSignal.load(std::memory_order_relaxed) != 0; }
+
 void writeStandardOutput(const char* text, std::size_t length) {
     writesUnderWay.fetch_add(1);
     // A signal seen here came before the write began: its handler found no
