@@ -38,16 +38,15 @@ void checkStandardOutput() {
 }
 
 // The right to write to standard output, from its making (with the lock
-// held, and no other turn under way) to its end; the lock is released in
-// between, so that workers go on adding deals while the turn writes.
+// held, and no other turn under way) to its end. The holder releases the
+// lock while it writes, so that workers go on adding deals meanwhile.
 class DealPrintQueue::PrintTurn {
 public:
     PrintTurn(DealPrintQueue& queue, std::unique_lock<std::mutex>& lock) : queue(queue), lock(lock) {
         queue.printingTurn = true;
-        lock.unlock();
     }
     ~PrintTurn() {
-        lock.lock();
+        if (!lock.owns_lock()) lock.lock();
         queue.printingTurn = false;
         queue.changed.notify_all();
     }
@@ -74,17 +73,24 @@ DealPrintQueue::~DealPrintQueue() {
 }
 
 void DealPrintQueue::printPending(std::unique_lock<std::mutex>& lock) {
-    batch.swap(pending);
-    changed.notify_all();  // room again for the workers waiting to add
     PrintTurn turn(*this, lock);
-    try {
-        for (const kestrin::Hands& deal : batch) printer(deal);
-    } catch (...) {
+    // A queue full again after a batch means that the printer does not keep
+    // up: this thread goes on printing rather than hand the turn to a
+    // waiting worker, which would first have to wake.
+    do {
+        batch.swap(pending);
+        changed.notify_all();  // room again for the workers waiting to add
+        lock.unlock();
+        try {
+            for (const kestrin::Hands& deal : batch) printer(deal);
+        } catch (...) {
+            batch.clear();
+            throw;
+        }
         batch.clear();
-        throw;
-    }
-    batch.clear();
-    checkStandardOutput();
+        checkStandardOutput();
+        lock.lock();
+    } while (pending.size() >= kCapacity);
 }
 
 void DealPrintQueue::push(const kestrin::Hands& deal) {
@@ -111,6 +117,7 @@ bool DealPrintQueue::writeText(const char* text, std::size_t length) {
     std::unique_lock<std::mutex> lock(queueMutex);
     changed.wait(lock, [this] { return !printingTurn; });
     PrintTurn turn(*this, lock);
+    lock.unlock();
     writeStandardOutput(text, length);
     noteOutputFailure();
     return static_cast<bool>(std::cout);

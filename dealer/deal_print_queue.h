@@ -54,8 +54,9 @@ public:
 
 private:
     class PrintTurn;
-    // With the lock held and no thread printing: prints the pending deals,
-    // and holds the lock again when it returns or throws.
+    // With the lock held and no thread printing: prints the pending deals
+    // (more batches while the queue fills up again), and holds the lock
+    // again when it returns or throws.
     void printPending(std::unique_lock<std::mutex>& lock);
 
     // Guards pending, printing and stopped.

@@ -364,14 +364,13 @@ protected:
     std::string printError;
 };
 
-TEST_F(FullQueue, AWorkerWaitsForTheStalledPrinterAndThenPrintsItself) {
+TEST_F(FullQueue, AWorkerWaitsForTheStalledPrinter) {
     waitForTheWorker();
     ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
     EXPECT_TRUE(reader.printedDeals().empty());
     reader.release();
-    // The turn has ended with the queue still full: the worker prints it.
-    ASSERT_TRUE(workerDoneWithin()) << "the worker still waits after the printer's turn";
-    EXPECT_EQ(reader.printedDeals(), numbersUpTo(kLast - 1));
+    ASSERT_TRUE(workerDoneWithin()) << "the worker still waits after the printer went on";
+    printing.join();
     queue.flush();
     EXPECT_EQ(reader.printedDeals(), numbersUpTo(kLast));
 }
