@@ -435,7 +435,9 @@ TEST(StoppedRun, MemoryStaysFlatBehindAReaderWhoStopsReading) {
     close(fds[1]);
     StoppedRun run;
     long peakKiB = 0;
-    if (!settles(pid, peakKiB) || !waitsInAWriteToStandardOutput(pid)) {
+    // The first wait also sees the program started: before its exec, the
+    // child has the resident memory of this test.
+    if (!waitUntilAWriteWaits(pid) || !settles(pid, peakKiB)) {
         ADD_FAILURE() << "the workers do not wait for the blocked printer; resident " << peakKiB << " KiB";
         kill(pid, SIGKILL);
         readToTheEnd(fds[0], pid, run);
