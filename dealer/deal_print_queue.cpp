@@ -90,13 +90,13 @@ void DealPrintQueue::printPending(std::unique_lock<std::mutex>& lock) {
         batch.clear();
         checkStandardOutput();
         lock.lock();
-    } while (pending.size() >= kCapacity);
+    } while (pending.size() >= kCapacity && textsWaiting == 0);
 }
 
 void DealPrintQueue::push(const kestrin::Hands& deal) {
     std::unique_lock<std::mutex> lock(queueMutex);
     while (pending.size() >= kCapacity && !stopped) {
-        if (printingTurn)
+        if (printingTurn || textsWaiting > 0)
             changed.wait(lock);
         else
             printPending(lock);
@@ -109,13 +109,17 @@ void DealPrintQueue::flush() {
     // later flush, prints what is left.
     if (printingTurn.load(std::memory_order_relaxed)) return;
     std::unique_lock<std::mutex> lock(queueMutex);
-    if (printingTurn) return;
+    // A waiting text goes first, or printers that take turn after turn
+    // could keep it waiting for good.
+    if (printingTurn || textsWaiting > 0) return;
     printPending(lock);
 }
 
 bool DealPrintQueue::writeText(const char* text, std::size_t length) {
     std::unique_lock<std::mutex> lock(queueMutex);
+    ++textsWaiting;
     changed.wait(lock, [this] { return !printingTurn; });
+    --textsWaiting;
     PrintTurn turn(*this, lock);
     lock.unlock();
     writeStandardOutput(text, length);

@@ -55,11 +55,12 @@ public:
 private:
     class PrintTurn;
     // With the lock held and no thread printing: prints the pending deals
-    // (more batches while the queue fills up again), and holds the lock
+    // (more batches while the queue fills up again and no text waits), and
+    // holds the lock
     // again when it returns or throws.
     void printPending(std::unique_lock<std::mutex>& lock);
 
-    // Guards pending, printing and stopped.
+    // Guards pending, printingTurn, textsWaiting and stopped.
     std::mutex queueMutex;
     // Told when pending empties, a print turn ends or the queue stops.
     std::condition_variable changed;
@@ -70,6 +71,10 @@ private:
     // lock; flush reads it without, so that the workers do not crowd the
     // lock while a turn writes.
     std::atomic<bool> printingTurn{false};
+    // Threads waiting in writeText. They have the next turn: a turn ends
+    // after its batch for them, full queue or not, and no flush or push
+    // starts another before them.
+    std::size_t textsWaiting = 0;
     bool stopped = false;
     Printer printer;
 };

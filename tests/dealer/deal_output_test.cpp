@@ -404,6 +404,36 @@ TEST(DealPrintQueue, AWorkerFindingTheQueueFullAndNoPrinterPrintsIt) {
     EXPECT_EQ(printed, numbersUpTo(DealPrintQueue::kCapacity));
 }
 
+TEST(DealPrintQueue, TextIsWrittenWhileThePrinterFallsBehind) {
+    // Every deal takes the printer a while, and two workers add deals
+    // faster: the queue is full again after each batch.
+    constexpr auto kSlowPrint = std::chrono::microseconds(10);
+    CapturedOutput out;
+    DealPrintQueue queue;
+    queue.setPrinter([&](const kestrin::Hands&) { std::this_thread::sleep_for(kSlowPrint); });
+    std::atomic<bool> written{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 2; ++w)
+        workers.emplace_back([&] {
+            for (std::uint64_t i = 0; !written; ++i) {
+                queue.push(numbered(i));
+                queue.flush();
+            }
+        });
+    std::thread text([&] {
+        queue.writeText("text\n", 5);
+        written = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    while (!written && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(kPollPause);
+    EXPECT_TRUE(written) << "the text still waits for a printer that keeps its turn";
+    written = true;
+    queue.stop();
+    for (std::thread& w : workers) w.join();
+    text.join();
+    EXPECT_EQ(out.text(), "text\n");
+}
+
 TEST(DealPrintQueue, ScriptTextGoesOutWhole) {
     CapturedOutput out;
     DealPrintQueue queue;
