@@ -215,8 +215,8 @@ bool waitUntilAWriteWaits(pid_t pid) {
     return false;
 }
 
-// A run left waiting: no thread runnable, and no CPU time spent between two
-// looks, with its resident memory as then.
+// What one look at a process in /proc shows: whether none of its threads
+// is runnable, the CPU time it has used, its resident memory.
 struct ProcessLook {
     bool nothingRuns = false;
     unsigned long long cpuTicks = 0;
