@@ -11,6 +11,8 @@
 #include <list>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "dealer/console_code_page.h"
@@ -42,10 +44,11 @@ std::uint64_t workerSeed(std::uint32_t term) {
 // before: on every way out, stop the dealing and wait for all of them.
 class FutureWaiter {
 public:
-    FutureWaiter(std::list<std::future<void>>& futures, std::atomic<int>& remaining)
-        : futures(futures), remaining(remaining) {}
+    FutureWaiter(std::list<std::future<void>>& futures, std::atomic<int>& remaining, DealPrintQueue& queue)
+        : futures(futures), remaining(remaining), queue(queue) {}
     ~FutureWaiter() {
         remaining.store(0);
+        queue.stop();
         for (std::future<void>& f : futures)
             if (f.valid()) f.wait();
     }
@@ -55,7 +58,15 @@ public:
 private:
     std::list<std::future<void>>& futures;
     std::atomic<int>& remaining;
+    DealPrintQueue& queue;
 };
+
+// Writes one line through the queue, whole: a stop signal ends the program
+// before or after it, never inside.
+void writeLine(DealPrintQueue& queue, const std::ostringstream& line) {
+    const std::string text = line.str();
+    if (!queue.writeText(text.data(), text.size())) checkStandardOutput();
+}
 
 void writeSummary(std::ostream& os, std::uint64_t dealt, long double cpuSeconds, int threads) {
     os << gettext("Number of hands dealt:") << ' ' << dealt << ". " << gettext("CPU time usage [sec]:")
@@ -81,7 +92,7 @@ int runDeals(DealerConfig& config) {
     const long double cpuStart = processUserSeconds();
     std::list<Worker> workers;
     std::list<std::future<void>> futures;
-    FutureWaiter waiter(futures, remaining);
+    FutureWaiter waiter(futures, remaining, queue);
     for (int i = 0; i + 1 < config.threads; ++i) {
         workers.emplace_back(scripts, dealer, remaining, queue, workerSeed(static_cast<std::uint32_t>(i)));
         std::packaged_task<void()> task(std::ref(workers.back()));
@@ -99,10 +110,14 @@ int runDeals(DealerConfig& config) {
         mainWorker.addDealt(worker.dealt());
     }
     for (const auto& entry : mainWorker.statistics()) {
-        std::cout << entry.first << ": ";
-        write(std::cout, entry.second);
+        std::ostringstream line;
+        line << entry.first << ": ";
+        write(line, entry.second);
+        writeLine(queue, line);
     }
-    writeSummary(std::cout, mainWorker.dealt(), processUserSeconds() - cpuStart, config.threads);
+    std::ostringstream summary;
+    writeSummary(summary, mainWorker.dealt(), processUserSeconds() - cpuStart, config.threads);
+    writeLine(queue, summary);
     checkStandardOutput();
     return 0;
 }

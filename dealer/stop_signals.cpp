@@ -15,10 +15,14 @@ constexpr int kSignalStatusBase = 128;
 
 // The handler reads and writes these, so they must be lock-free.
 static_assert(std::atomic<int>::is_always_lock_free, "atomic int must be lock-free");
+// Every worker reads stopSignal for every deal, and the printing thread
+// changes writesUnderWay twice per deal: on one cache line (64 bytes on the
+// processors we build for), the workers' reads would slow each write.
+constexpr std::size_t kCacheLine = 64;
 // The first stop signal that came; 0 while none has.
-std::atomic<int> stopSignal{0};
+alignas(kCacheLine) std::atomic<int> stopSignal{0};
 // Writes to standard output under way.
-std::atomic<int> writesUnderWay{0};
+alignas(kCacheLine) std::atomic<int> writesUnderWay{0};
 
 // Ends the process by sig with the signal's default action, as if no
 // handler had been installed. Async-signal-safe.
@@ -59,6 +63,8 @@ void installStopSignalHandlers() {
         sigaction(sig, &action, nullptr);
     }
 }
+
+bool stopRequested() { return stopSignal.load(std::memory_order_relaxed) != 0; }
 
 void writeStandardOutput(const char* text, std::size_t length) {
     writesUnderWay.fetch_add(1);

@@ -12,6 +12,10 @@
 // program was started with ignored (nohup, a background job) stays ignored.
 void installStopSignalHandlers();
 
+// Whether a first stop signal has come: the run ends with the write under
+// way, and no worker should start another deal meanwhile.
+bool stopRequested();
+
 // Writes text to standard output and flushes it; a stop signal ends the
 // program before or after it, not inside. The caller sees to it that one
 // thread writes at a time.

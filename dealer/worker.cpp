@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "dealer/script_output.h"
+#include "dealer/stop_signals.h"
 #include "scripting/card_set_library.h"
 #include "scripting/standard_libraries.h"
 #include "scripting/filter.h"
@@ -134,7 +135,7 @@ void Worker::init(ScriptSources& scripts) {
 void Worker::operator()() {
     const FixedCardsDealer& fixed = *dealer.dealer;
     try {
-        while (remaining->load(std::memory_order_relaxed) > 0) {
+        while (remaining->load(std::memory_order_relaxed) > 0 && !stopRequested()) {
             fixed.deal(*hands[0], *hands[1], *hands[2], *hands[3], dealer.engine);
             ++dealtCount;
             if (callFilter()) {
@@ -150,8 +151,9 @@ void Worker::operator()() {
         }
     } catch (...) {
         // Whatever failed here (a script, the queue, memory), the run is
-        // over: no other worker may keep dealing for it.
+        // over: no other worker may keep dealing, or waiting, for it.
         remaining->store(0);
+        queue->stop();
         doubleDummy.endDeal();
         throw;
     }

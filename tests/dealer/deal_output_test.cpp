@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -110,6 +117,8 @@ TEST(DealPrinters, ADealThatCannotBeWrittenFailsAndTheNextOneIsWhole) {
         }
         CapturedOutput out;
         // A fresh thread has a fresh deal buffer, whose first growth fails.
+        // Nothing may leave the thread: an exception there would end the
+        // whole suite instead of failing this test.
         std::thread([&, printer = printer, format = format] {
             dealer_testing::failNextAllocation();
             try {
@@ -117,9 +126,17 @@ TEST(DealPrinters, ADealThatCannotBeWrittenFailsAndTheNextOneIsWhole) {
                 ADD_FAILURE() << format << ": no error";
             } catch (const std::runtime_error& e) {
                 EXPECT_STREQ(e.what(), "Error while writing to standard output: Cannot allocate memory") << format;
+            } catch (...) {
+                ADD_FAILURE() << format << ": not the output error";
             }
-            printer(kVoids);
-            printer(kExample);
+            try {
+                printer(kVoids);
+                printer(kExample);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << format << ": the deals after the failed one: " << e.what();
+            } catch (...) {
+                ADD_FAILURE() << format << ": the deals after the failed one fail";
+            }
         }).join();
         const std::string voids = [&] {
             CapturedOutput again;
@@ -216,6 +233,205 @@ TEST(DealPrintQueue, ManyThreadsPrintEveryDealOnce) {
         const int t = static_cast<int>(v >> 32);
         EXPECT_EQ(static_cast<int>(v & 0xffffffff), next[t]++);
     }
+}
+
+// Deals told apart by North's cards alone: deal i holds the cards of the
+// bit pattern i.
+kestrin::Hands numbered(std::uint64_t i) {
+    kestrin::Hands d{};
+    d[0] = i;
+    return d;
+}
+
+// Long enough for any thread to get its turn on a loaded machine; a wait
+// that reaches it has found a fault.
+constexpr auto kDeadline = std::chrono::seconds(30);
+constexpr auto kPollPause = std::chrono::milliseconds(1);
+
+// Whether thread tid of this process sleeps (waits for a lock, a condition
+// or a call) rather than runs, as /proc shows it.
+bool sleeps(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t name = text.rfind(')');  // the state follows the name
+    return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+}
+
+// A printer that stops in its first call until released, as a write does
+// when the reader has stopped reading; it records the number of each deal.
+class StalledReader {
+public:
+    DealPrintQueue::Printer printer() {
+        return [this](const kestrin::Hands& d) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!released) {
+                stalled = true;
+                changed.notify_all();
+                changed.wait(lock, [this] { return released; });
+            }
+            printed.push_back(d[0]);
+            if (failNext) {
+                failNext = false;
+                throw std::runtime_error("the stalled write failed");
+            }
+        };
+    }
+    bool waitUntilStalled() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kDeadline, [this] { return stalled; });
+    }
+    // The stalled call returns, or throws when failing.
+    void release(bool failing = false) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (released) return;
+        released = true;
+        failNext = failing;
+        changed.notify_all();
+    }
+    std::vector<std::uint64_t> printedDeals() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return printed;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stalled = false;
+    bool released = false;
+    bool failNext = false;
+    std::vector<std::uint64_t> printed;
+};
+
+std::vector<std::uint64_t> numbersUpTo(std::uint64_t last) {
+    std::vector<std::uint64_t> numbers;
+    for (std::uint64_t i = 0; i <= last; ++i) numbers.push_back(i);
+    return numbers;
+}
+
+// The printing thread's turn stalls in the printer with deal 0; a worker
+// then adds deals 1 to kCapacity + 1, of which the last finds no room.
+class FullQueue : public ::testing::Test {
+protected:
+    static constexpr std::uint64_t kLast = DealPrintQueue::kCapacity + 1;
+
+    void SetUp() override {
+        queue.setPrinter(reader.printer());
+        printing = std::thread([this] {
+            try {
+                queue.push(numbered(0));
+                queue.flush();
+            } catch (const std::exception& e) {
+                printError = e.what();
+            }
+        });
+        ASSERT_TRUE(reader.waitUntilStalled()) << "the printer was never called";
+        worker = std::thread([this] {
+            workerThread = gettid();
+            for (std::uint64_t i = 1; i <= kLast; ++i) {
+                queue.push(numbered(i));
+                ++pushed;
+            }
+        });
+    }
+    void TearDown() override {
+        queue.stop();
+        reader.release();
+        if (printing.joinable()) printing.join();
+        if (worker.joinable()) worker.join();
+    }
+
+    // Waits until the worker waits with its last deal, or has added it.
+    void waitForTheWorker() {
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        while (std::chrono::steady_clock::now() < end) {
+            if (pushed == kLast) return;
+            if (pushed == kLast - 1 && sleeps(workerThread)) return;
+            std::this_thread::sleep_for(kPollPause);
+        }
+    }
+    bool workerDoneWithin() {
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        while (pushed != kLast && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(kPollPause);
+        return pushed == kLast;
+    }
+
+    StalledReader reader;
+    DealPrintQueue queue;
+    std::thread printing;
+    std::thread worker;
+    std::atomic<pid_t> workerThread{0};
+    std::atomic<std::uint64_t> pushed{0};
+    std::string printError;
+};
+
+TEST_F(FullQueue, AWorkerWaitsForTheStalledPrinter) {
+    waitForTheWorker();
+    ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
+    EXPECT_TRUE(reader.printedDeals().empty());
+    reader.release();
+    ASSERT_TRUE(workerDoneWithin()) << "the worker still waits after the printer went on";
+    printing.join();
+    queue.flush();
+    EXPECT_EQ(reader.printedDeals(), numbersUpTo(kLast));
+}
+
+TEST_F(FullQueue, StopLetsAWaitingWorkerGo) {
+    waitForTheWorker();
+    ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
+    queue.stop();
+    EXPECT_TRUE(workerDoneWithin()) << "the worker still waits for a stalled printer after the stop";
+    EXPECT_TRUE(reader.printedDeals().empty());
+}
+
+TEST_F(FullQueue, APrinterThatFailsLetsTheWaitingWorkerGoOn) {
+    waitForTheWorker();
+    ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
+    reader.release(true);
+    EXPECT_TRUE(workerDoneWithin()) << "the worker still waits after the printer's turn failed";
+    printing.join();
+    EXPECT_EQ(printError, "the stalled write failed");
+}
+
+TEST(DealPrintQueue, AWorkerFindingTheQueueFullAndNoPrinterPrintsIt) {
+    std::vector<std::uint64_t> printed;
+    DealPrintQueue queue;
+    queue.setPrinter([&](const kestrin::Hands& d) { printed.push_back(d[0]); });
+    for (std::uint64_t i = 0; i < DealPrintQueue::kCapacity; ++i) queue.push(numbered(i));
+    EXPECT_TRUE(printed.empty());
+    queue.push(numbered(DealPrintQueue::kCapacity));
+    EXPECT_EQ(printed, numbersUpTo(DealPrintQueue::kCapacity - 1));
+    queue.flush();
+    EXPECT_EQ(printed, numbersUpTo(DealPrintQueue::kCapacity));
+}
+
+TEST(DealPrintQueue, TextIsWrittenWhileThePrinterFallsBehind) {
+    // Every deal takes the printer a while, and two workers add deals
+    // faster: the queue is full again after each batch.
+    constexpr auto kSlowPrint = std::chrono::microseconds(10);
+    CapturedOutput out;
+    DealPrintQueue queue;
+    queue.setPrinter([&](const kestrin::Hands&) { std::this_thread::sleep_for(kSlowPrint); });
+    std::atomic<bool> written{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 2; ++w)
+        workers.emplace_back([&] {
+            for (std::uint64_t i = 0; !written; ++i) {
+                queue.push(numbered(i));
+                queue.flush();
+            }
+        });
+    std::thread text([&] {
+        queue.writeText("text\n", 5);
+        written = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    while (!written && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(kPollPause);
+    EXPECT_TRUE(written) << "the text still waits for a printer that keeps its turn";
+    written = true;
+    queue.stop();
+    for (std::thread& w : workers) w.join();
+    text.join();
+    EXPECT_EQ(out.text(), "text\n");
 }
 
 TEST(DealPrintQueue, ScriptTextGoesOutWhole) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,6 +44,8 @@ constexpr int kSecondsToDie = 20;
 constexpr std::size_t kTerminalBlock = 512;
 constexpr auto kTerminalPause = std::chrono::milliseconds(20);
 constexpr auto kSlowReading = std::chrono::milliseconds(500);
+// Long enough for a wrongly ended run to be seen gone.
+constexpr auto kSettle = std::chrono::milliseconds(300);
 
 struct StoppedRun {
     std::string out;
@@ -201,6 +204,105 @@ bool waitsInAWriteToStandardOutput(pid_t pid) {
     return waits;
 }
 
+// Waits until a thread of the process waits inside a write to standard
+// output, or the deadline comes.
+bool waitUntilAWriteWaits(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitsInAWriteToStandardOutput(pid)) return true;
+        std::this_thread::sleep_for(kTerminalPause);
+    }
+    return false;
+}
+
+// What one look at a process in /proc shows: whether none of its threads
+// is runnable, the CPU time it has used, its resident memory.
+struct ProcessLook {
+    bool nothingRuns = false;
+    unsigned long long cpuTicks = 0;
+    long residentKiB = 0;
+};
+
+// The fields after the command name of a /proc stat line, from the state on.
+std::vector<std::string> statFields(const std::string& path) {
+    std::string line;
+    std::getline(std::ifstream(path), line);
+    std::vector<std::string> fields;
+    const std::size_t name = line.rfind(')');
+    if (name == std::string::npos) return fields;
+    std::istringstream words(line.substr(name + 1));
+    for (std::string w; words >> w;) fields.push_back(w);
+    return fields;
+}
+
+ProcessLook look(pid_t pid) {
+    // Positions in the stat fields from the state on: state 0, utime 11, stime 12.
+    constexpr std::size_t kUserTime = 11;
+    constexpr std::size_t kSystemTime = 12;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    ProcessLook seen;
+    const std::vector<std::string> whole = statFields(proc + "/stat");
+    if (whole.size() <= kSystemTime) return seen;
+    seen.cpuTicks = std::stoull(whole[kUserTime]) + std::stoull(whole[kSystemTime]);
+    seen.nothingRuns = true;
+    if (DIR* dir = opendir((proc + "/task").c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            const std::vector<std::string> task = statFields(proc + "/task/" + entry->d_name + "/stat");
+            if (!task.empty() && task[0] == "R") seen.nothingRuns = false;
+        }
+        closedir(dir);
+    }
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) seen.residentKiB = std::stol(line.substr(6));
+    return seen;
+}
+
+// Memory for the program itself (its code, libraries, buffers and, when
+// sanitized, the sanitizers' own) with room to spare; the deals that wait
+// for a blocked reader take a small part of it. Dealing on without a bound
+// passes it within seconds.
+constexpr long kMostResidentKiB = 96 * 1024;
+constexpr auto kQuietLook = std::chrono::milliseconds(100);
+
+// Waits until the process has settled: nothing runs in two looks kQuietLook
+// apart, without CPU time spent between them. False when the deadline comes
+// first, or the resident memory passes kMostResidentKiB; peakKiB is the most
+// resident memory seen.
+bool settles(pid_t pid, long& peakKiB) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    ProcessLook last = look(pid);
+    peakKiB = last.residentKiB;
+    while (std::chrono::steady_clock::now() < deadline && peakKiB <= kMostResidentKiB) {
+        std::this_thread::sleep_for(kQuietLook);
+        const ProcessLook now = look(pid);
+        peakKiB = std::max(peakKiB, now.residentKiB);
+        if (last.nothingRuns && now.nothingRuns && now.cpuTicks == last.cpuTicks) return peakKiB <= kMostResidentKiB;
+        last = now;
+    }
+    return false;
+}
+
+// The first SIGINT must leave the run waiting for its write under way, the
+// second end it at once; afterFirst checks the run in between. Reads what
+// is left of the output from fd.
+void stopWithTwoSignals(pid_t pid, int fd, StoppedRun& run, const std::function<void()>& afterFirst = {}) {
+    kill(pid, SIGINT);
+    if (endsWithin(pid, kSettle, run.status)) {
+        ADD_FAILURE() << "the first signal ended the run inside a write never taken; status " << run.status;
+        close(fd);
+        return;
+    }
+    if (afterFirst) afterFirst();
+    kill(pid, SIGINT);
+    const bool ended = endsWithin(pid, std::chrono::seconds(kSecondsToDie), run.status);
+    EXPECT_TRUE(ended) << "still running " << kSecondsToDie << " s after the second signal";
+    if (!ended) kill(pid, SIGKILL);
+    readToTheEnd(fd, pid, run, ended);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << "status " << run.status;
+}
+
 // Standard output as written: a terminal ends each line with "\r\n".
 std::string withoutCarriageReturns(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -306,7 +408,6 @@ TEST(StoppedRun, ASecondSignalEndsARunStuckOnAStalledTerminal) {
     // The terminal's output is suspended, as Ctrl-S does: the deal the
     // program is writing stays unfinished for good, so the first signal must
     // wait and the second end the run.
-    constexpr auto kSettle = std::chrono::milliseconds(300);
     if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
     const Terminal terminal = openTerminal();
     ASSERT_GE(terminal.master, 0);
@@ -315,31 +416,104 @@ TEST(StoppedRun, ASecondSignalEndsARunStuckOnAStalledTerminal) {
     const pid_t pid = startShufflon({"-j", "2", "-n", "2000000000", "-f", "full"}, slave, terminal.master);
     close(slave);
     StoppedRun run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
-    bool stuck = false;
-    while (!stuck && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kTerminalPause);
-        stuck = waitsInAWriteToStandardOutput(pid);
-    }
-    if (!stuck) {
+    if (!waitUntilAWriteWaits(pid)) {
         ADD_FAILURE() << "no thread waits in a write";
         kill(pid, SIGKILL);
         readToTheEnd(terminal.master, pid, run);
         return;
     }
-    kill(pid, SIGINT);
-    if (endsWithin(pid, kSettle, run.status)) {
-        ADD_FAILURE() << "the first signal ended the run inside a deal the terminal never took; status "
-                      << run.status;
-        close(terminal.master);
+    stopWithTwoSignals(pid, terminal.master, run);
+}
+
+// Standard output goes to a pipe that nobody reads, as behind a pager left
+// open: the printing thread blocks in its write for good.
+TEST(StoppedRun, MemoryStaysFlatBehindAReaderWhoStopsReading) {
+    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = startShufflon({"-j", "4", "-n", "2147483647", "-f", "full"}, fds[1], fds[0]);
+    close(fds[1]);
+    StoppedRun run;
+    long peakKiB = 0;
+    // The first wait also sees the program started: before its exec, the
+    // child has the resident memory of this test.
+    if (!waitUntilAWriteWaits(pid) || !settles(pid, peakKiB)) {
+        ADD_FAILURE() << "the workers do not wait for the blocked printer; resident " << peakKiB << " KiB";
+        kill(pid, SIGKILL);
+        readToTheEnd(fds[0], pid, run);
+        return;
+    }
+    // The first signal waits for the write that never ends: meanwhile the
+    // run deals no more than before it.
+    stopWithTwoSignals(pid, fds[0], run, [&] {
+        EXPECT_TRUE(settles(pid, peakKiB)) << "after the first signal; resident " << peakKiB << " KiB";
+    });
+}
+
+// One worker's script writes into a pipe that nobody reads, while the other
+// workers deal on: after the first signal, that write still waits, and no
+// worker may start another deal.
+TEST(StoppedRun, NoWorkerDealsAfterTheFirstSignal) {
+    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
+    // The scripts run once per worker, one after another, so the first
+    // worker alone finds no marker.
+    const std::string marker = dealer_testing::scratchPath("first_worker");
+    std::remove(marker.c_str());
+    const std::string script = dealer_testing::script(
+        "first_worker_writes",
+        "local marker = [[" + marker + "]]\n"
+        "local found = io.open(marker)\n"
+        "local writes = not found\n"
+        "if found then found:close() else io.open(marker, 'w'):close() end\n"
+        "function filter()\n"
+        "  if writes then writes = false; io.write(string.rep('x', 1048576)) end\n"
+        "  return false\n"
+        "end\n");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = startShufflon({"-j", "3", "-f", "none", script}, fds[1], fds[0]);
+    close(fds[1]);
+    StoppedRun run;
+    if (!waitUntilAWriteWaits(pid)) {
+        ADD_FAILURE() << "the first worker's write does not wait";
+        kill(pid, SIGKILL);
+        readToTheEnd(fds[0], pid, run);
+        return;
+    }
+    stopWithTwoSignals(pid, fds[0], run, [&] {
+        long peakKiB = 0;
+        EXPECT_TRUE(settles(pid, peakKiB)) << "the other workers go on dealing after the first signal";
+    });
+    std::remove(marker.c_str());
+}
+
+// A statistic line far longer than a pipe holds: a signal while it is
+// written must leave the line whole.
+TEST(StoppedRun, ASignalLeavesTheStatisticLineWhole) {
+    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
+    constexpr std::size_t kNameLength = 1 << 18;
+    const std::string name(kNameLength, 'x');
+    const std::string script = dealer_testing::script(
+        "long_statistic", "function stats() count(string.rep('x', " + std::to_string(kNameLength) + "), 1) end\n");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = startShufflon({"-n", "1", "-f", "none", script}, fds[1], fds[0]);
+    close(fds[1]);
+    StoppedRun run;
+    if (!waitUntilAWriteWaits(pid)) {
+        ADD_FAILURE() << "the statistic line's write does not wait";
+        kill(pid, SIGKILL);
+        readToTheEnd(fds[0], pid, run);
         return;
     }
     kill(pid, SIGINT);
-    const bool ended = endsWithin(pid, std::chrono::seconds(kSecondsToDie), run.status);
-    EXPECT_TRUE(ended) << "still running " << kSecondsToDie << " s after the second signal";
-    if (!ended) kill(pid, SIGKILL);
-    readToTheEnd(terminal.master, pid, run, ended);
+    readToTheEnd(fds[0], pid, run);
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << "status " << run.status;
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind(name + ": 1 / 1 = 1 ", 0), 0u)
+        << "the statistic line is cut after " << run.out.size() << " bytes";
+    EXPECT_EQ(run.out.back(), '\n') << "ends inside a line";
 }
 
 TEST(StoppedRun, ASignalEndsARunThatIsNotPrinting) {
