@@ -1,7 +1,9 @@
 #include "kestrin/cpu_clock.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +11,8 @@
 #include <thread>
 
 namespace {
+
+constexpr long double microsecondsPerSecond = 1e6L;
 
 // Busy work that the optimiser cannot drop.
 volatile unsigned long long sink;
@@ -61,6 +65,29 @@ TEST(ProcessClock, CpuSecondsAddTheSystemTime) {
         for (int i = 0; i < 1000; ++i) syscall(SYS_getppid);
     const long double spent = kestrin::processCpuSeconds() - start;
     const long double userSpent = kestrin::processUserSeconds() - user;
+    EXPECT_GT(spent - userSpent, 0.05L) << "total " << spent << ", user " << userSpent;
+}
+
+// The calling thread's own time, in the kernel too, and nothing of what
+// another thread of the process spends.
+TEST(ThreadClock, CountsTheCallingThreadAlone) {
+    const long double start = kestrin::threadCpuSeconds();
+    ASSERT_GE(start, 0.0L);
+    std::thread worker([] { spinFor(0.2L); });
+    worker.join();
+    EXPECT_LT(kestrin::threadCpuSeconds() - start, 0.05L);
+
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    const long double busy = kestrin::threadCpuSeconds();
+    while (kestrin::threadCpuSeconds() - busy < 0.2L)
+        for (int i = 0; i < 1000; ++i) syscall(SYS_getppid);
+    const long double spent = kestrin::threadCpuSeconds() - busy;
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    timeval user{};
+    timersub(&after.ru_utime, &before.ru_utime, &user);
+    const long double userSpent = user.tv_sec + user.tv_usec / microsecondsPerSecond;
     EXPECT_GT(spent - userSpent, 0.05L) << "total " << spent << ", user " << userSpent;
 }
 

@@ -2,9 +2,13 @@
 #include "scripting/script_time_limit.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "constraint_states.h"
 #include "kestrin/cpu_clock.h"
@@ -23,15 +27,27 @@ constexpr double testLimit = 0.05;
 // How far past its limit a stopped run may end, generous for sanitized builds.
 constexpr long double allowedOverrun = 2.0L;
 
+// For the runs that test something else than the limit.
+constexpr double generousLimit = 3600;
+
 // Wall time after which a run that should have stopped counts as hung.
 constexpr double hangSeconds = 10;
+
+constexpr long double microsecondsPerSecond = 1e6L;
+
+// The user part of the thread's CPU time, which the limit counts with the system part.
+long double threadUserSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / microsecondsPerSecond;
+}
 
 // Loads and calls the body once, in a child process in case it never ends:
 // "" when the time limit stopped it in time, else what happened instead.
 std::string notStopped(const std::string& body) {
     return testing_support::failureInChild(hangSeconds, [&body] {
         LimitedState state(testLimit);
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         try {
             loadFilterScript(state.L, body);
             callFilterOnHands(state.L, someDeal);
@@ -40,7 +56,7 @@ std::string notStopped(const std::string& body) {
             if (std::string(e.what()).find("0.05 seconds") == std::string::npos)
                 throw std::runtime_error(std::string("stopped with: ") + e.what());
         }
-        const long double took = kestrin::processCpuSeconds() - start;
+        const long double took = kestrin::threadCpuSeconds() - start;
         if (took >= testLimit + allowedOverrun) throw std::runtime_error("stopped after " + std::to_string(took) + " s");
         if (lua_gettop(state.L) != 0) throw std::runtime_error("values left on the stack");
     });
@@ -143,7 +159,7 @@ TEST(ScriptTimeLimit, ARunStopsNeitherBeforeItsLimitNorLongAfter) {
         LimitedState state(limit);
         loadFilterScript(state.L, c.body);
         restartTimeLimit(state.L);
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         int calls = 0;
         try {
             while (calls < c.calls) {
@@ -153,9 +169,86 @@ TEST(ScriptTimeLimit, ARunStopsNeitherBeforeItsLimitNorLongAfter) {
             ADD_FAILURE() << "not stopped: " << c.body;
         } catch (const ScriptTimeout&) {
         }
-        const long double took = kestrin::processCpuSeconds() - start;
+        const long double took = kestrin::threadCpuSeconds() - start;
         EXPECT_GE(took, limit - early) << c.body;
         EXPECT_LT(took, limit + late) << c.body;
+    }
+}
+
+// Threads of the process's own that spin until it ends, as the other
+// dealers of a calculation do.
+class BusyThreads {
+public:
+    explicit BusyThreads(int count) {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([this] {
+                unsigned long long x = 1;
+                while (!stop.load(std::memory_order_relaxed)) x = x * 6364136223846793005ULL + 1;
+                sink = x;
+            });
+    }
+    ~BusyThreads() {
+        stop = true;
+        for (std::thread& thread : threads) thread.join();
+    }
+    BusyThreads(const BusyThreads&) = delete;
+    BusyThreads& operator=(const BusyThreads&) = delete;
+
+private:
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    volatile unsigned long long sink = 0;
+};
+
+// The thread CPU time of one call of body.
+long double threadSecondsOf(const std::string& body) {
+    LimitedState state(generousLimit);
+    loadFilterScript(state.L, body);
+    const long double start = kestrin::threadCpuSeconds();
+    callFilterOnHands(state.L, someDeal);
+    return kestrin::threadCpuSeconds() - start;
+}
+
+// A run counts its own thread's CPU time, its coroutines' included, and
+// none of the time that the process's other busy threads spend meanwhile:
+// they neither stop it early nor let it run on.
+TEST(ScriptTimeLimit, ARunCountsItsOwnThreadsTimeAlone) {
+    constexpr double limit = 0.6;
+    // Work that needs a third of the limit of its thread's time: four
+    // threads beside it spend more than the limit meanwhile, and sharing
+    // the processor's caches with them may slow it down by half.
+    constexpr long double needed = limit / 3;
+    constexpr int busyCount = 4;
+    constexpr long double early = 0.01L;
+    const long double late = timeSlack(0.25);
+    constexpr double calibrationLoops = 2e6;
+    const long double loops =
+        calibrationLoops * needed / threadSecondsOf("for i = 1, 2e6 do end return true");
+    const std::string count = std::to_string(static_cast<long long>(loops));
+    const std::string work[] = {
+        "for i = 1, " + count + " do end return true",
+        "coroutine.wrap(function() for i = 1, " + count + " do end end)() return true",
+    };
+    const char* endless[] = {
+        "while true do end",
+        "local co = coroutine.wrap(function() while true do coroutine.yield() end end) while true do co() end",
+    };
+    BusyThreads busy(busyCount);
+    for (const std::string& body : work) {
+        LimitedState state(limit);
+        loadFilterScript(state.L, body);
+        restartTimeLimit(state.L);
+        EXPECT_NO_THROW(callFilterOnHands(state.L, someDeal)) << body;
+    }
+    for (const char* body : endless) {
+        LimitedState state(limit);
+        loadFilterScript(state.L, body);
+        restartTimeLimit(state.L);
+        const long double start = kestrin::threadCpuSeconds();
+        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
+        const long double took = kestrin::threadCpuSeconds() - start;
+        EXPECT_GE(took, limit - early) << body;
+        EXPECT_LT(took, limit + late) << body;
     }
 }
 
@@ -169,11 +262,11 @@ TEST(ScriptTimeLimit, SystemTimeCountsToo) {
     loadFilterScript(state.L, "for i = 1, 1e9 do local f = assert(io.open('/proc/self/smaps_rollup')) "
                               "f:read('*a') f:close() end");
     restartTimeLimit(state.L);
-    const long double userStart = kestrin::processUserSeconds();
-    const long double cpuStart = kestrin::processCpuSeconds();
+    const long double userStart = threadUserSeconds();
+    const long double cpuStart = kestrin::threadCpuSeconds();
     EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
-    const long double userSeconds = kestrin::processUserSeconds() - userStart;
-    const long double cpuSeconds = kestrin::processCpuSeconds() - cpuStart;
+    const long double userSeconds = threadUserSeconds() - userStart;
+    const long double cpuSeconds = kestrin::threadCpuSeconds() - cpuStart;
     // Were the user time alone counted, the run would go on until it reached the limit.
     EXPECT_LT(userSeconds, limit / 2) << "system time " << cpuSeconds - userSeconds;
     EXPECT_GT(cpuSeconds, limit * 0.9);
@@ -192,7 +285,7 @@ TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedBetweenCalls) {
         LimitedState state(testLimit);
         loadFilterScript(state.L, body);
         int calls = 0;
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         try {
             while (calls < maxCalls) {
                 ASSERT_EQ(callFilterOnHands(state.L, someDeal), 1.0) << body;
@@ -202,7 +295,7 @@ TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedBetweenCalls) {
         } catch (const ScriptTimeout& e) {
             EXPECT_EQ(e.seconds(), testLimit);
         }
-        EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun) << body;
+        EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun) << body;
         EXPECT_EQ(lua_gettop(state.L), 0) << body;
     }
 }
@@ -224,9 +317,9 @@ TEST(ScriptTimeLimit, CaughtMemoryErrorsDoNotOutlastTheLimit) {
     LimitedState state(testLimit, std::size_t{64} << 20);
     loadFilterScript(state.L,
                      "local t = {} for i = 1, 1e9 do pcall(string.rep, 'x', 1e9) t[i] = {} end return true");
-    const long double start = kestrin::processCpuSeconds();
+    const long double start = kestrin::threadCpuSeconds();
     EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
-    EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun);
+    EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun);
 }
 
 // Within one call, a loop of library calls that each fill megabytes runs
@@ -239,9 +332,9 @@ TEST(ScriptTimeLimit, LoopsOfLargeAllocationsAreStoppedWithinTheLimit) {
     for (const char* body : bodies) {
         LimitedState state(testLimit);
         loadFilterScript(state.L, body);
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
-        EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun) << body;
+        EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun) << body;
     }
 }
 
@@ -253,7 +346,7 @@ TEST(ScriptTimeLimit, ARunCoversEveryCallUntilRestarted) {
         LimitedState state(testLimit);
         loadFilterScript(state.L, slow);
         int calls = 0;
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         EXPECT_THROW(
             while (calls < 1000000) {
                 callFilterOnHands(state.L, someDeal);
@@ -261,7 +354,7 @@ TEST(ScriptTimeLimit, ARunCoversEveryCallUntilRestarted) {
             },
             ScriptTimeout);
         EXPECT_GT(calls, 0);
-        EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun);
+        EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun);
     }
     {
         LimitedState state(0.5);
