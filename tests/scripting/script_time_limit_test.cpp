@@ -27,9 +27,6 @@ constexpr double testLimit = 0.05;
 // How far past its limit a stopped run may end, generous for sanitized builds.
 constexpr long double allowedOverrun = 2.0L;
 
-// For the runs that test something else than the limit.
-constexpr double generousLimit = 3600;
-
 // Wall time after which a run that should have stopped counts as hung.
 constexpr double hangSeconds = 10;
 
@@ -202,7 +199,7 @@ private:
 
 // The thread CPU time of one call of body.
 long double threadSecondsOf(const std::string& body) {
-    LimitedState state(generousLimit);
+    LimitedState state(testing_support::generousLimitSeconds);
     loadFilterScript(state.L, body);
     const long double start = kestrin::threadCpuSeconds();
     callFilterOnHands(state.L, someDeal);
