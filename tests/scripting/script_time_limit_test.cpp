@@ -67,8 +67,10 @@ TEST(ScriptTimeLimit, EndlessConstraintsAreStoppedWithinTheLimit) {
         "while true do pcall(function() while true do end end) end",
         "while true do pcall(error, 'x') end",
         "local function f() return f() end return f()",
-        // Code after the function's end runs when the script is loaded.
+        // Code after the function's end runs when the script is loaded,
+        // a loop of slow library calls too.
         "end while true do end local function rest()",
+        "end local s = string.rep('x', 1e7) for i = 1, 1e9 do s:find('y', 1, true) end local function rest()",
         // The limit's hook stays whatever the script does with the debug library.
         "pcall(debug.sethook) while true do end",
         "pcall(debug.sethook, function() end, '', 1000) while true do end",
@@ -100,8 +102,10 @@ TEST(ScriptTimeLimit, CoroutinesAreStoppedWithinTheLimit) {
         // Past the limit in the main thread, then looping in coroutines.
         "pcall(function() while true do end end) "
         "while true do pcall(coroutine.wrap(function() while true do pcall(error) end end)) end",
-        // Library calls of many megabytes inside a coroutine.
+        // Library calls of many megabytes inside a coroutine, resumed or wrapped.
         "coroutine.wrap(function() for i = 1, 1e9 do local s = string.rep('x', 1e7) end end)()",
+        "coroutine.resume(coroutine.create(function() local s = ('x'):rep(1e7) "
+        "for i = 1, 1e9 do s:find('y', 1, true) end end))",
         "coroutine.wrap(function() while true do pcall(function() "
         "for i = 1, 1e9 do local s = string.rep('x', 1e7) end end) end end)()",
         // Yielding back and forth.
@@ -270,13 +274,14 @@ TEST(ScriptTimeLimit, SystemTimeCountsToo) {
 }
 
 // Calls that are each one long library call run few instructions, so the
-// hook hardly ever fires: the clock is also read between calls.
-TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedBetweenCalls) {
+// count hook hardly ever looks: the thread's timer makes it look inside the
+// call that passes the limit.
+TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedInsideTheirCall) {
     const char* bodies[] = {
         "local s = string.rep('x', 1e7) return #s > 0",
         "return #table.concat({string.rep('ab', 2e6), string.rep('cd', 2e6)}, ',') > 0",
     };
-    // Enough calls to run for seconds; the hook alone would let them all run.
+    // Enough calls to run for seconds; the count hook alone would let them all run.
     constexpr int maxCalls = 400;
     for (const char* body : bodies) {
         LimitedState state(testLimit);
@@ -295,6 +300,42 @@ TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedBetweenCalls) {
         EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun) << body;
         EXPECT_EQ(lua_gettop(state.L), 0) << body;
     }
+}
+
+// Busy work of the caller's own, in the thread's CPU time.
+void spinFor(long double seconds) {
+    const long double start = kestrin::threadCpuSeconds();
+    while (kestrin::threadCpuSeconds() - start < seconds) {
+    }
+}
+
+// The caller's time between the calls of a run counts too, as a dealer's
+// dealing between its tries does. The timer's ticks then mostly come while
+// no Lua runs, and calls of a few instructions give the count hook nothing
+// to look at: the clock is read after each call that follows a tick.
+TEST(ScriptTimeLimit, TheTimeBetweenCallsCountsAndIsCheckedAfterTheNextCall) {
+    constexpr long double between = 0.001L;
+    // A second of the caller's time at most, far past the limit.
+    constexpr int maxCalls = 1000;
+    constexpr long double early = 0.01L;
+    const long double late = timeSlack(0.25);
+    LimitedState state(testLimit);
+    loadFilterScript(state.L, "return true");
+    restartTimeLimit(state.L);
+    const long double start = kestrin::threadCpuSeconds();
+    int calls = 0;
+    try {
+        while (calls < maxCalls) {
+            spinFor(between);
+            ASSERT_EQ(callFilterOnHands(state.L, someDeal), 1.0);
+            ++calls;
+        }
+        ADD_FAILURE() << "not stopped after " << calls << " calls";
+    } catch (const ScriptTimeout&) {
+    }
+    const long double took = kestrin::threadCpuSeconds() - start;
+    EXPECT_GE(took, testLimit - early);
+    EXPECT_LT(took, testLimit + late);
 }
 
 // The run's clock starts with the run: the first call counts too, even when
