@@ -33,9 +33,10 @@ public:
     lua_State* const L;
 };
 
-// Runs work in a child process, killed if it still runs after `seconds` of
-// wall time: "" when work returned in time, else what went wrong (the
-// message of an exception that work threw, or that it did not end).
-std::string failureInChild(double seconds, const std::function<void()>& work);
+// Runs work in a child process, which the kernel stops once it has spent
+// `cpuSeconds` of CPU time (rounded up to whole seconds), however busy the
+// machine: "" when work returned, else what went wrong (the message of an
+// exception that work threw, or that it did not end).
+std::string failureInChild(double cpuSeconds, const std::function<void()>& work);
 
 }  // namespace testing_support

@@ -27,7 +27,7 @@ constexpr double testLimit = 0.05;
 // How far past its limit a stopped run may end, generous for sanitized builds.
 constexpr long double allowedOverrun = 2.0L;
 
-// Wall time after which a run that should have stopped counts as hung.
+// CPU time after which a run that should have stopped counts as hung.
 constexpr double hangSeconds = 10;
 
 constexpr long double microsecondsPerSecond = 1e6L;
