@@ -214,7 +214,7 @@ long double threadSecondsOf(const std::string& body) {
 // none of the time that the process's other busy threads spend meanwhile:
 // they neither stop it early nor let it run on.
 TEST(ScriptTimeLimit, ARunCountsItsOwnThreadsTimeAlone) {
-    constexpr double limit = 0.6;
+    constexpr double limit = 0.3;
     // Work that needs a third of the limit of its thread's time: four
     // threads beside it spend more than the limit meanwhile, and sharing
     // the processor's caches with them may slow it down by half.
