@@ -1,9 +1,7 @@
 #include "kestrin/cpu_clock.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,8 +9,6 @@
 #include <thread>
 
 namespace {
-
-constexpr long double microsecondsPerSecond = 1e6L;
 
 // Busy work that the optimiser cannot drop.
 volatile unsigned long long sink;
@@ -77,17 +73,14 @@ TEST(ThreadClock, CountsTheCallingThreadAlone) {
     worker.join();
     EXPECT_LT(kestrin::threadCpuSeconds() - start, 0.05L);
 
-    rusage before{};
-    getrusage(RUSAGE_THREAD, &before);
+    // The kernel's time counts: this thread, the process's only busy one,
+    // spends most of it there.
+    const long double user = kestrin::processUserSeconds();
     const long double busy = kestrin::threadCpuSeconds();
     while (kestrin::threadCpuSeconds() - busy < 0.2L)
         for (int i = 0; i < 1000; ++i) syscall(SYS_getppid);
     const long double spent = kestrin::threadCpuSeconds() - busy;
-    rusage after{};
-    getrusage(RUSAGE_THREAD, &after);
-    timeval user{};
-    timersub(&after.ru_utime, &before.ru_utime, &user);
-    const long double userSpent = user.tv_sec + user.tv_usec / microsecondsPerSecond;
+    const long double userSpent = kestrin::processUserSeconds() - user;
     EXPECT_GT(spent - userSpent, 0.05L) << "total " << spent << ", user " << userSpent;
 }
 

@@ -2,7 +2,6 @@
 #include "scripting/script_time_limit.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -29,15 +28,6 @@ constexpr long double allowedOverrun = 2.0L;
 
 // CPU time after which a run that should have stopped counts as hung.
 constexpr double hangSeconds = 10;
-
-constexpr long double microsecondsPerSecond = 1e6L;
-
-// The user part of the thread's CPU time, which the limit counts with the system part.
-long double threadUserSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / microsecondsPerSecond;
-}
 
 // Loads and calls the body once, in a child process in case it never ends:
 // "" when the time limit stopped it in time, else what happened instead.
@@ -263,10 +253,11 @@ TEST(ScriptTimeLimit, SystemTimeCountsToo) {
     loadFilterScript(state.L, "for i = 1, 1e9 do local f = assert(io.open('/proc/self/smaps_rollup')) "
                               "f:read('*a') f:close() end");
     restartTimeLimit(state.L);
-    const long double userStart = threadUserSeconds();
+    // The process's user time: this thread is its only busy one.
+    const long double userStart = kestrin::processUserSeconds();
     const long double cpuStart = kestrin::threadCpuSeconds();
     EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
-    const long double userSeconds = threadUserSeconds() - userStart;
+    const long double userSeconds = kestrin::processUserSeconds() - userStart;
     const long double cpuSeconds = kestrin::threadCpuSeconds() - cpuStart;
     // Were the user time alone counted, the run would go on until it reached the limit.
     EXPECT_LT(userSeconds, limit / 2) << "system time " << cpuSeconds - userSeconds;
