@@ -37,7 +37,8 @@ private:
 // when the thread's CPU-time timer cannot be made.
 void setTimeLimit(lua_State* L, double seconds);
 // Starts a new run: the time counts afresh from now. A run is watched on the
-// thread that starts it, which makes its calls. Throws as setTimeLimit.
+// thread that starts it, which makes its calls and whose CPU clock it reads.
+// Throws as setTimeLimit.
 void restartTimeLimit(lua_State* L);
 
 // lua_pcall(L, nargs, nresults, 0) for a call into a limited state's Lua
