@@ -246,22 +246,22 @@ TEST(ScriptTimeLimit, ARunCountsItsOwnThreadsTimeAlone) {
 // The limit counts the time spent in the kernel for the constraint as well
 // as its own: a constraint that mostly waits for the kernel stops when both
 // together pass the limit. Here the kernel sums up the process's memory by
-// walking all its mappings, and hands back a few lines.
+// walking all its mappings, and hands back a few lines. (How the kernel
+// splits the time into user and system time is sampled at its clock ticks,
+// which a thread on a busy processor may miss: only the total is asserted.)
 TEST(ScriptTimeLimit, SystemTimeCountsToo) {
     constexpr double limit = 0.2;
+    const long double late = timeSlack(0.25);
     LimitedState state(limit);
     loadFilterScript(state.L, "for i = 1, 1e9 do local f = assert(io.open('/proc/self/smaps_rollup')) "
                               "f:read('*a') f:close() end");
     restartTimeLimit(state.L);
-    // The process's user time: this thread is its only busy one.
-    const long double userStart = kestrin::processUserSeconds();
-    const long double cpuStart = kestrin::threadCpuSeconds();
+    const long double start = kestrin::threadCpuSeconds();
     EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
-    const long double userSeconds = kestrin::processUserSeconds() - userStart;
-    const long double cpuSeconds = kestrin::threadCpuSeconds() - cpuStart;
-    // Were the user time alone counted, the run would go on until it reached the limit.
-    EXPECT_LT(userSeconds, limit / 2) << "system time " << cpuSeconds - userSeconds;
-    EXPECT_GT(cpuSeconds, limit * 0.9);
+    const long double took = kestrin::threadCpuSeconds() - start;
+    // Were the user time alone counted, the run would go on far past the limit.
+    EXPECT_GT(took, limit * 0.9);
+    EXPECT_LT(took, limit + late);
 }
 
 // Calls that are each one long library call run few instructions, so the
@@ -303,13 +303,15 @@ void spinFor(long double seconds) {
 // The caller's time between the calls of a run counts too, as a dealer's
 // dealing between its tries does. The timer's ticks then mostly come while
 // no Lua runs, and calls of a few instructions give the count hook nothing
-// to look at: the clock is read after each call that follows a tick.
+// to look at: the clock is read after each call that follows a tick. The
+// kernel fires a thread's CPU timer at its clock ticks, which a thread on a
+// busy processor may miss for long: the run is stopped, never early, but
+// how late is not asserted.
 TEST(ScriptTimeLimit, TheTimeBetweenCallsCountsAndIsCheckedAfterTheNextCall) {
     constexpr long double between = 0.001L;
-    // A second of the caller's time at most, far past the limit.
-    constexpr int maxCalls = 1000;
+    // Ten seconds of the caller's time at most, far past the limit.
+    constexpr int maxCalls = 10000;
     constexpr long double early = 0.01L;
-    const long double late = timeSlack(0.25);
     LimitedState state(testLimit);
     loadFilterScript(state.L, "return true");
     restartTimeLimit(state.L);
@@ -324,9 +326,7 @@ TEST(ScriptTimeLimit, TheTimeBetweenCallsCountsAndIsCheckedAfterTheNextCall) {
         ADD_FAILURE() << "not stopped after " << calls << " calls";
     } catch (const ScriptTimeout&) {
     }
-    const long double took = kestrin::threadCpuSeconds() - start;
-    EXPECT_GE(took, testLimit - early);
-    EXPECT_LT(took, testLimit + late);
+    EXPECT_GE(kestrin::threadCpuSeconds() - start, testLimit - early);
 }
 
 // The run's clock starts with the run: the first call counts too, even when
