@@ -308,9 +308,11 @@ void spinFor(long double seconds) {
 // busy processor may miss for long: the run is stopped, never early, but
 // how late is not asserted.
 TEST(ScriptTimeLimit, TheTimeBetweenCallsCountsAndIsCheckedAfterTheNextCall) {
-    constexpr long double between = 0.001L;
+    // Long stretches between calls of a microsecond: hardly a tick comes
+    // during a call, where the hook would look.
+    constexpr long double between = 0.05L;
     // Ten seconds of the caller's time at most, far past the limit.
-    constexpr int maxCalls = 10000;
+    constexpr int maxCalls = 200;
     constexpr long double early = 0.01L;
     LimitedState state(testLimit);
     loadFilterScript(state.L, "return true");
