@@ -70,11 +70,14 @@ TEST(LimitedLuaState, ConstraintBudgetRefusesAGigabyteString) {
 // outside the budget, even a text that the budget holds once; a hand with
 // blanks after it up to that length is still read.
 TEST(LimitedLuaState, CardSetTextsLongerThanAHandAreRefusedBeforeTheyAreCopied) {
+    // Of an error that may quote a megabyte of text.
+    constexpr std::size_t shownLength = 200;
     const struct {
         const char* body;
         const char* error;  // part of the error, or nullptr when the body returns true
     } cases[] = {
-        {"return C.new(('x'):rep(1e6)) ~= nil", "bad argument #1 to 'new' (card set text of 1000000 bytes, longer than 4096)"},
+        {"return C.new(('x'):rep(1e6)) ~= nil",
+         "bad argument #1 to 'new' (card set text of 1000000 bytes, longer than 4096)"},
         {"return C.new('AKQ.JT9.876.5432' .. (' '):rep(1e6)) ~= nil", "(card set text of 1000016 bytes"},
         {"return C.count(C.new('AKQ.JT9.876.5432' .. (' '):rep(4096 - 16))) == 13", nullptr},
     };
@@ -86,7 +89,8 @@ TEST(LimitedLuaState, CardSetTextsLongerThanAHandAreRefusedBeforeTheyAreCopied) 
             EXPECT_EQ(c.error, nullptr) << "no error: " << c.body;
         } catch (const std::runtime_error& e) {
             ASSERT_NE(c.error, nullptr) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.body << ": " << std::string(e.what()).substr(0, 200);
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.error), std::string::npos) << c.body << ": " << what.substr(0, shownLength);
         }
         EXPECT_LE(state.heldBytes(), testBudget) << c.body;
     }
