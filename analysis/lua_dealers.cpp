@@ -128,10 +128,10 @@ std::string LuaCardsDealer::Factory::takeErrorsOnly() {
 }
 
 CardsDealer* LuaCardsDealer::Factory::create(const SingleDummyProblem& problem, std::mt19937_64& rng) {
-    return reporting(new LuaCardsDealer(problem, rng, script));
+    return reporting(new LuaCardsDealer(problem, rng, script, timeLimitSeconds));
 }
 
 CardsDealer* LuaCardsWFromHistoryDealer::Factory::create(const SingleDummyProblem& problem,
                                                          std::mt19937_64& rng) {
-    return reporting(new LuaCardsWFromHistoryDealer(problem, rng, script, quickCards));
+    return reporting(new LuaCardsWFromHistoryDealer(problem, rng, script, quickCards, timeLimitSeconds));
 }

@@ -73,8 +73,9 @@ private:
 class LuaCardsWFromHistoryDealer : public LuaCardsDealer {
 public:
     LuaCardsWFromHistoryDealer(const SingleDummyProblem& problem, std::mt19937_64& rng,
-                               const std::string& script, std::int8_t quickCards)
-        : LuaCardsDealer(problem, rng, script), quickCards(quickCards) {}
+                               const std::string& script, std::int8_t quickCards,
+                               double timeLimitSeconds = constraintRunSeconds)
+        : LuaCardsDealer(problem, rng, script, timeLimitSeconds), quickCards(quickCards) {}
 
     long double deal(kestrin::DDSolver& solver) override;
     long double dealModified(kestrin::DDSolver& solver, const Modifier& modifier) override;
@@ -86,7 +87,8 @@ public:
 
 class LuaCardsDealer::Factory : public CardsDealer::Factory {
 public:
-    explicit Factory(std::string script) : script(std::move(script)) {}
+    explicit Factory(std::string script, double timeLimitSeconds = constraintRunSeconds)
+        : script(std::move(script)), timeLimitSeconds(timeLimitSeconds) {}
     CardsDealer* create(const SingleDummyProblem& problem, std::mt19937_64& rng) override;
 
     // errorsOnly of the dealer created last, once it has ended (a
@@ -94,6 +96,7 @@ public:
     std::string takeErrorsOnly();
 
     std::string script;
+    double timeLimitSeconds;  // of each deal of the dealers made
 
 protected:
     // The dealer made, set to report back here.
@@ -107,8 +110,8 @@ private:
 
 class LuaCardsWFromHistoryDealer::Factory : public LuaCardsDealer::Factory {
 public:
-    Factory(std::string script, std::int8_t quickCards)
-        : LuaCardsDealer::Factory(std::move(script)), quickCards(quickCards) {}
+    Factory(std::string script, std::int8_t quickCards, double timeLimitSeconds = constraintRunSeconds)
+        : LuaCardsDealer::Factory(std::move(script), timeLimitSeconds), quickCards(quickCards) {}
     CardsDealer* create(const SingleDummyProblem& problem, std::mt19937_64& rng) override;
 
     std::int8_t quickCards;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "kestrin/program_path.h"
+
 extern char** environ;
 
 namespace {
@@ -36,11 +38,6 @@ const char* dealScript =
     "  foreach denom {clubs diamonds hearts spades notrump} { deal::tricks south $denom }\n"
     "  accept\n"
     "}\n";
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
@@ -126,7 +123,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string count = std::to_string(deals);
-    const std::string shufflon = directoryOf(argv[0]) + "/shufflon";
+    // Built beside this program, wherever it was started from.
+    const std::string shufflon = kestrin::directoryOf(kestrin::programPath(argv[0])) + "shufflon";
     if (!executable(shufflon)) {
         std::fprintf(stderr, "%s not found: build the program first\n", shufflon.c_str());
         return 1;

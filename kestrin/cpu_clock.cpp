@@ -2,12 +2,14 @@
 
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <time.h>
 
 namespace kestrin {
 
 namespace {
 constexpr long double millisecondsPerSecond = 1000.0L;
 constexpr long long microsecondsPerMillisecond = 1000;
+constexpr long double nanosecondsPerSecond = 1e9L;
 
 long long wholeMilliseconds(const timeval& t) {
     return static_cast<long long>(t.tv_sec) * 1000 +
@@ -28,5 +30,11 @@ long double processSeconds(bool withSystem) {
 long double processUserSeconds() { return processSeconds(false); }
 
 long double processCpuSeconds() { return processSeconds(true); }
+
+long double threadCpuSeconds() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return -1.0L;
+    return static_cast<long double>(now.tv_sec) + static_cast<long double>(now.tv_nsec) / nanosecondsPerSecond;
+}
 
 }  // namespace kestrin

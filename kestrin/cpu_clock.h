@@ -1,5 +1,6 @@
 #pragma once
-// The process CPU clock that limits calculations and times generator runs.
+// The process CPU clock that limits calculations and times generator runs,
+// and the thread CPU clock that limits one run of a user's constraint.
 
 namespace kestrin {
 
@@ -13,7 +14,13 @@ long double processUserSeconds();
 // for limits whose cost the user waits for whichever mode it is spent in.
 long double processCpuSeconds();
 
+// User plus system CPU time of the calling thread alone, in seconds (to the
+// nanosecond); -1.0 when it cannot be read. What other threads of the
+// process spend does not count.
+long double threadCpuSeconds();
+
 }  // namespace kestrin
 
 using kestrin::processCpuSeconds;
 using kestrin::processUserSeconds;
+using kestrin::threadCpuSeconds;

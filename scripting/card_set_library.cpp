@@ -24,6 +24,10 @@ constexpr CardSet jackMask = rankMask(kestrin::rankJack);
 constexpr int spareStackSlots = 5;
 // Longest dot text: 52 ranks, three dots and the terminating zero.
 constexpr int handTextBufferSize = kestrin::packSize + 3 + 1;
+// The longest text C.new reads. A hand in any of its forms, blanks and all,
+// is far shorter; the parser copies its text several times outside the
+// state's memory budget, so a longer one is refused before any copy.
+constexpr size_t longestCardSetText = 4096;
 
 // A lane is masked to its 13 ranks first, so that a block filled with stray
 // high bits never counts them.
@@ -194,6 +198,9 @@ bool properSubset(CardSet a, CardSet b) { return subset(a, b) && a != b; }
 int newSet(lua_State* L) {
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
+    luaL_argcheck(L, length <= longestCardSetText, 1,
+                  lua_pushfstring(L, "card set text of %f bytes, longer than %d", static_cast<lua_Number>(length),
+                                  static_cast<int>(longestCardSetText)));
     CardSet* block = pushCardSet(L);
     const bool parsed = runCaught(L, [&] {
         kestrin::parseCardSet(*block, std::string(text, length), kestrin::emptySet, true, false);

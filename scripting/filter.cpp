@@ -100,8 +100,6 @@ void loadFilterScript(lua_State* L, const std::string& body) {
     compileFilter(L, body);
 }
 
-void compileFilter(lua_State* L, const char* body) { compileFilter(L, std::string(body ? body : "")); }
-
 void compileFilter(lua_State* L, const std::string& body) {
     const std::size_t zero = body.find('\0');
     if (zero != std::string::npos)

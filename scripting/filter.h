@@ -19,8 +19,6 @@ void loadFilterScript(lua_State* L, const std::string& body);
 // body; a body ending in a comment is closed on a line of its own. Throws
 // std::invalid_argument, also for a body holding a zero byte.
 void compileFilter(lua_State* L, const std::string& body);
-// The same for a body that ends at its first zero byte.
-void compileFilter(lua_State* L, const char* body);
 
 // Calls filter on the four hands; throws std::runtime_error on a Lua error,
 // ScriptTimeout when the state's time limit stopped the call or has passed

@@ -23,8 +23,8 @@
 namespace {
 
 // Lua instructions between two looks at the clock: a fraction of a
-// millisecond of Lua, while a reading of the process times costs about a
-// microsecond.
+// millisecond of Lua, while a reading of the thread's CPU clock, a system
+// call, costs a fraction of a microsecond.
 constexpr int checkInstructions = 200000;
 // A thread's CPU time between two ticks of its timer: how far a loop of slow
 // library calls, which runs few instructions, may pass the limit. A tick
@@ -155,7 +155,10 @@ ThreadWatch& threadWatch() {
     return *currentWatch;
 }
 
-double cpuNow() { return static_cast<double>(kestrin::processCpuSeconds()); }
+// The run's clock: the CPU time of the thread that runs it (and its
+// coroutines, which run on that thread), never what the process's other
+// threads spend, such as the other dealers of a calculation.
+double cpuNow() { return static_cast<double>(kestrin::threadCpuSeconds()); }
 
 // The coarse clock is read without a system call in a few nanoseconds; it
 // ticks every few milliseconds.

@@ -1,8 +1,9 @@
 #pragma once
-// A CPU-time limit on the Lua code of a user's constraint, counting user and
-// system time. A count hook reads the process CPU clock every few hundred
-// thousand Lua instructions, and also at the next instruction after each few
-// milliseconds of the thread's CPU time (a timer of the thread's own), so
+// A CPU-time limit on the Lua code of a user's constraint, counting the user
+// and system time of the thread that runs it, never that of the process's
+// other threads. A count hook reads that thread's CPU clock every few
+// hundred thousand Lua instructions, and also at the next instruction after
+// each few milliseconds of the thread's CPU time (a timer of its own), so
 // that neither endless Lua nor a loop of slow library calls outlasts the
 // limit by more than a few milliseconds; the caller's code reads the clock
 // between calls too. Only a single library call that never returns is out
@@ -36,7 +37,8 @@ private:
 // when the thread's CPU-time timer cannot be made.
 void setTimeLimit(lua_State* L, double seconds);
 // Starts a new run: the time counts afresh from now. A run is watched on the
-// thread that starts it, which makes its calls. Throws as setTimeLimit.
+// thread that starts it, which makes its calls and whose CPU clock it reads.
+// Throws as setTimeLimit.
 void restartTimeLimit(lua_State* L);
 
 // lua_pcall(L, nargs, nresults, 0) for a call into a limited state's Lua

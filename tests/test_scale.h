@@ -1,7 +1,7 @@
 #pragma once
 // Counts of randomized test cases scale with KESTRIN_TEST_SCALE (percent),
 // which the sanitizer build lowers so its run stays short; slack on times
-// grows in that build.
+// grows in that build, and limits that a test is not about are generous.
 #include <algorithm>
 #include <cstdlib>
 
@@ -23,5 +23,9 @@ constexpr double buildSlowdown = 1.0;
 
 // Slack for a bound on time, in seconds, for the build at hand.
 inline double timeSlack(double seconds) { return seconds * buildSlowdown; }
+
+// The CPU-time limit of a constraint in a test that is not about the limit:
+// an hour, which no such test comes near, sanitized or on a busy machine.
+constexpr double generousLimitSeconds = 3600;
 
 }  // namespace testing_support

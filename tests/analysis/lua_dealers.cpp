@@ -11,8 +11,11 @@
 #include "kestrin/cpu_clock.h"
 #include "kestrin/dd_solver.h"
 #include "scripting/lua_api.h"
+#include "test_scale.h"
 
 namespace {
+
+using testing_support::generousLimitSeconds;
 
 // Declarer all the spades, dummy all the hearts; the minors are unknown.
 SingleDummyProblem minorsUnknown() {
@@ -50,7 +53,7 @@ TEST(LuaCardsDealer, AcceptsOnlyAboveAFallingThreshold) {
     const SingleDummyProblem problem = minorsUnknown();
     std::mt19937_64 rng(3);
     for (const Case& c : cases) {
-        LuaCardsDealer dealer(problem, rng, counting(c.body));
+        LuaCardsDealer dealer(problem, rng, counting(c.body), generousLimitSeconds);
         EXPECT_EQ(dealer.dealAccepted(), c.weight) << c.body;
         EXPECT_EQ(globalNumber(dealer.luaState, "calls"), c.calls) << c.body;
     }
@@ -62,7 +65,8 @@ TEST(LuaCardsDealer, FilterSeesTheDealAtTheStartOfPlay) {
     problem.playCard(kestrin::packCard(kestrin::Diamonds, kestrin::rankAce));
     problem.playCard(kestrin::packCard(kestrin::Hearts, kestrin::rankDeuce));
     std::mt19937_64 rng(8);
-    LuaCardsDealer dealer(problem, rng, "return C.count(N) == 13 and C.count(W) == 13 and C.count(E) == 13");
+    LuaCardsDealer dealer(problem, rng, "return C.count(N) == 13 and C.count(W) == 13 and C.count(E) == 13",
+                          generousLimitSeconds);
     auto solver = std::make_unique<kestrin::DDSolver>();
     EXPECT_EQ(dealer.deal(*solver), 1.0L);
     const kestrin::CardSet diamondAce = kestrin::suitSet(kestrin::Diamonds, kestrin::rankAce);
@@ -75,7 +79,7 @@ TEST(LuaCardsDealer, FilterSeesTheDealAtTheStartOfPlay) {
 TEST(LuaCardsDealer, GlobalsLiveAsLongAsTheDealer) {
     const SingleDummyProblem problem = minorsUnknown();
     std::mt19937_64 rng(4);
-    LuaCardsDealer::Factory factory(counting("return true"));
+    LuaCardsDealer::Factory factory(counting("return true"), generousLimitSeconds);
     for (int round = 0; round < 2; ++round) {
         std::unique_ptr<CardsDealer> dealer(factory.create(problem, rng));
         auto solver = std::make_unique<kestrin::DDSolver>();
@@ -96,12 +100,34 @@ TEST(LuaCardsDealer, FilterThatNeverReturnsEndsTheDealWithinItsLimit) {
                           limit);
     auto solver = std::make_unique<kestrin::DDSolver>();
     for (int i = 0; i < 2; ++i) EXPECT_EQ(dealer.deal(*solver), 1.0L);
-    const long double start = processUserSeconds();
+    const long double start = threadCpuSeconds();
     EXPECT_THROW(dealer.deal(*solver), ScriptTimeout);
-    EXPECT_LT(processUserSeconds() - start, limit + 2.0L);
+    EXPECT_LT(threadCpuSeconds() - start, limit + 2.0L);
     EXPECT_EQ(globalNumber(dealer.luaState, "calls"), 3);
     // A later deal of the same dealer runs under a fresh limit.
     EXPECT_EQ(dealer.deal(*solver), 1.0L);
+}
+
+// The factories give their dealers their limit: a calculation's dealers
+// get the constraint's, a test's may get another.
+TEST(LuaCardsDealer, FactoriesGiveTheirDealersTheirLimit) {
+    const SingleDummyProblem problem = minorsUnknown();
+    std::mt19937_64 rng(4);
+    constexpr double limit = 0.05;
+    const std::string endless = "while true do end";
+    LuaCardsDealer::Factory plain(endless, limit);
+    LuaCardsWFromHistoryDealer::Factory history(endless, 52, limit);
+    for (CardsDealer::Factory* factory : {static_cast<CardsDealer::Factory*>(&plain),
+                                          static_cast<CardsDealer::Factory*>(&history)}) {
+        std::unique_ptr<CardsDealer> dealer(factory->create(problem, rng));
+        auto solver = std::make_unique<kestrin::DDSolver>();
+        try {
+            dealer->deal(*solver);
+            ADD_FAILURE() << "not stopped";
+        } catch (const ScriptTimeout& e) {
+            EXPECT_EQ(e.seconds(), limit);
+        }
+    }
 }
 
 // A constraint past its memory budget ends the deal, as one past its time
@@ -119,7 +145,7 @@ TEST(LuaCardsDealer, MemoryErrorEndsTheDeal) {
     };
     constexpr std::size_t budget = std::size_t{16} << 20;
     for (const auto& c : cases) {
-        LuaCardsDealer dealer(problem, rng, counting(c.body), constraintRunSeconds, budget);
+        LuaCardsDealer dealer(problem, rng, counting(c.body), generousLimitSeconds, budget);
         auto solver = std::make_unique<kestrin::DDSolver>();
         int deals = 0;
         try {
@@ -158,7 +184,7 @@ TEST(LuaCardsDealer, FactoryKeepsTheFirstErrorWhenEveryTryFailed) {
         {"return false", 1, nullptr},
     };
     for (const auto& c : cases) {
-        LuaCardsDealer::Factory factory(counting(c.body));
+        LuaCardsDealer::Factory factory(counting(c.body), generousLimitSeconds);
         {
             std::unique_ptr<CardsDealer> dealer(factory.create(problem, rng));
             auto solver = std::make_unique<kestrin::DDSolver>();
@@ -188,7 +214,7 @@ TEST(LuaCardsDealer, ScriptThatDoesNotCompileFailsTheFactory) {
 TEST(LuaCardsWFromHistoryDealer, MultipliesTheHistoryWeight) {
     const SingleDummyProblem problem = minorsUnknown();
     std::mt19937_64 rng(6);
-    LuaCardsWFromHistoryDealer::Factory factory("return 0.5", 52);
+    LuaCardsWFromHistoryDealer::Factory factory("return 0.5", 52, generousLimitSeconds);
     std::unique_ptr<CardsDealer> dealer(factory.create(problem, rng));
     auto solver = std::make_unique<kestrin::DDSolver>();
     // Nothing played: the history weight is 2^30.
@@ -199,7 +225,7 @@ TEST(LuaCardsWFromHistoryDealer, MultipliesTheHistoryWeight) {
 TEST(LuaCardsDealer, ModifiedTriesRunTheModifier) {
     const SingleDummyProblem problem = minorsUnknown();
     std::mt19937_64 rng(6);
-    LuaCardsDealer dealer(problem, rng, "return true");
+    LuaCardsDealer dealer(problem, rng, "return true", generousLimitSeconds);
     int calls = 0;
     const CardsDealer::Modifier modifier = [&calls](kestrin::Hands& hands, CardsDealer& d) {
         ++calls;

@@ -1,7 +1,9 @@
 // Replaces the global operator new and delete of the test program with plain
-// malloc and free, and lets a test make one allocation fail. Every form is
-// replaced, so that memory is always freed by the family that gave it (the
-// sanitizers check that).
+// malloc and free, and lets a test make one allocation fail. Each plain and
+// nothrow form is replaced with its delete, arrays and sized deletes too, so
+// that memory is always freed by the family that gave it (the sanitizers
+// check that). The aligned forms stay the library's, new and delete alike:
+// no test needs one to fail.
 #include "dealer/failing_allocation.h"
 
 #include <cstdlib>

@@ -158,7 +158,8 @@ Terminal openTerminal() {
 }
 
 // Starts shufflon with args and its standard output on a terminal that
-// reads slowly, sends sig, then reads the rest at full speed.
+// reads slowly once the program prints (however long a busy machine takes
+// to start it), sends sig, then reads the rest at full speed.
 StoppedRun runOnSlowTerminal(const std::vector<std::string>& args, int sig) {
     const Terminal terminal = openTerminal();
     if (terminal.master < 0) return {};
@@ -166,6 +167,10 @@ StoppedRun runOnSlowTerminal(const std::vector<std::string>& args, int sig) {
     const pid_t pid = startShufflon(args, slave, terminal.master);
     close(slave);
     StoppedRun run;
+    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    while (run.out.empty() && std::chrono::steady_clock::now() < started &&
+           readSome(terminal.master, run.out, kTerminalBlock, static_cast<int>(kTerminalPause.count()))) {
+    }
     const auto end = std::chrono::steady_clock::now() + kSlowReading;
     while (std::chrono::steady_clock::now() < end) {
         readSome(terminal.master, run.out, kTerminalBlock, 0);

@@ -16,6 +16,7 @@
 #include "gui/strain_markup.h"
 #include "hand_text.h"
 #include "offscreen.h"
+#include "test_scale.h"
 #include "ui_language.h"
 
 namespace {
@@ -256,7 +257,7 @@ TEST(ModelCalculation, EveryExceptionOfACalculationBecomesAnAlert) {
         explicit FailingFactory(std::string script) : script(std::move(script)) {}
         CardsDealer* create(const SingleDummyProblem& p, std::mt19937_64& rng) override {
             if (script.empty()) throw std::bad_alloc();
-            return new LuaCardsDealer(p, rng, script);
+            return new LuaCardsDealer(p, rng, script, testing_support::generousLimitSeconds);
         }
         std::string script;
     };
@@ -291,11 +292,13 @@ TEST(ModelCalculation, EveryExceptionOfACalculationBecomesAnAlert) {
 
 // A constraint that fails on every try refuses every deal: the calculation
 // goes on, and the first error is shown once after it, as the dialog's test
-// shows it.
+// shows it. A deal's tries are one run of the limit, which would take
+// seconds, sanitized: the test is not about the limit.
 TEST(ModelCalculation, ConstraintFailingOnEveryTryIsShownOnceAfterwards) {
     SingleDummyProblem problem{hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0};
     problem.playCard(card(kestrin::Clubs, kestrin::rankBitFromChar('4')));
-    auto failing = std::make_shared<LuaCardsDealer::Factory>("error('West has no spades', 0)");
+    auto failing = std::make_shared<LuaCardsDealer::Factory>("error('West has no spades', 0)",
+                                                             testing_support::generousLimitSeconds);
     MonteCarloSolver solver(&problem, failing, 1);
     SingleDummyProblemModel model{&problem, &solver};
     std::vector<std::string> alerts;
@@ -305,7 +308,7 @@ TEST(ModelCalculation, ConstraintFailingOnEveryTryIsShownOnceAfterwards) {
     EXPECT_GT(solver.samples, 0u) << "every deal refused, not the calculation";
     // A working constraint afterwards shows nothing.
     alerts.clear();
-    solver.factory = std::make_shared<LuaCardsDealer::Factory>("return true");
+    solver.factory = std::make_shared<LuaCardsDealer::Factory>("return true", testing_support::generousLimitSeconds);
     model.moreCalculation();
     EXPECT_TRUE(alerts.empty());
     setAlertHandler(saved);

@@ -50,18 +50,50 @@ TEST(ProcessClock, CountsOtherThreads) {
     EXPECT_GE(kestrin::processUserSeconds() - start, 0.05L);
 }
 
+// Work in the kernel mostly, until clock has grown by seconds: system calls
+// that the C library cannot answer by itself.
+long double callTheKernelFor(long double (*clock)(), long double seconds) {
+    const long double start = clock();
+    while (clock() - start < seconds)
+        for (int i = 0; i < 1000; ++i) syscall(SYS_getppid);
+    return clock() - start;
+}
+
+// How far two readings of the same time by the two clocks may differ: the
+// process clock's milliseconds, and the readings a little apart.
+constexpr long double clocksApart = 0.02L;
+
 // The kernel's time on the process's behalf counts too, in one clock that
-// is never behind the user time.
+// is never behind the user time. The kernel splits a thread's time into
+// user and system time by sampling at its clock ticks, which a thread on a
+// busy processor may miss, so the split is not asserted: the total is, as
+// the thread clock, exact, counts it.
 TEST(ProcessClock, CpuSecondsAddTheSystemTime) {
     const long double user = kestrin::processUserSeconds();
     const long double start = kestrin::processCpuSeconds();
     ASSERT_GE(start, user);
-    // System calls the C library cannot answer by itself: kernel time mostly.
-    while (kestrin::processCpuSeconds() - start < 0.2L)
-        for (int i = 0; i < 1000; ++i) syscall(SYS_getppid);
-    const long double spent = kestrin::processCpuSeconds() - start;
-    const long double userSpent = kestrin::processUserSeconds() - user;
-    EXPECT_GT(spent - userSpent, 0.05L) << "total " << spent << ", user " << userSpent;
+    const long double thread = kestrin::threadCpuSeconds();
+    const long double spent = callTheKernelFor(kestrin::processCpuSeconds, 0.2L);
+    // Were the system time left out, the loop would run on until the user
+    // time alone came to the target.
+    EXPECT_LT(kestrin::threadCpuSeconds() - thread, spent + clocksApart);
+    EXPECT_GE(kestrin::processCpuSeconds(), kestrin::processUserSeconds());
+}
+
+// The calling thread's own time, in the kernel too, and nothing of what
+// another thread of the process spends.
+TEST(ThreadClock, CountsTheCallingThreadAlone) {
+    const long double start = kestrin::threadCpuSeconds();
+    ASSERT_GE(start, 0.0L);
+    std::thread worker([] { spinFor(0.2L); });
+    worker.join();
+    EXPECT_LT(kestrin::threadCpuSeconds() - start, 0.05L);
+
+    // This thread is the process's only busy one: both clocks see the same
+    // time, most of it spent in the kernel.
+    const long double process = kestrin::processCpuSeconds();
+    const long double spent = callTheKernelFor(kestrin::threadCpuSeconds, 0.2L);
+    EXPECT_NEAR(kestrin::processCpuSeconds() - process, spent, clocksApart);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "constraint_states.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,6 +18,18 @@ namespace testing_support {
 namespace {
 
 constexpr std::chrono::milliseconds childPoll{10};
+// Wall time after which a child that spends no CPU time, blocked for good,
+// is killed: far more than its CPU time takes on a busy machine.
+constexpr std::chrono::minutes blockedChild{5};
+
+// In the child: the kernel ends it once it has spent cpuSeconds, without a core file.
+void limitChildCpu(double cpuSeconds) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const auto seconds = static_cast<rlim_t>(std::ceil(cpuSeconds));
+    const rlimit cpu{seconds, seconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+}
 
 lua_State* newLimited(double seconds, std::size_t bytes) {
     lua_State* L = newLimitedLuaState(bytes);
@@ -39,7 +53,7 @@ std::size_t LimitedState::heldBytes() const {
     return static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
 }
 
-std::string failureInChild(double seconds, const std::function<void()>& work) {
+std::string failureInChild(double cpuSeconds, const std::function<void()>& work) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return "no pipe";
     std::fflush(nullptr);
@@ -47,6 +61,7 @@ std::string failureInChild(double seconds, const std::function<void()>& work) {
     if (child < 0) return "no child process";
     if (child == 0) {
         close(pipeEnds[0]);
+        limitChildCpu(cpuSeconds);
         std::string failure;
         try {
             work();
@@ -61,18 +76,20 @@ std::string failureInChild(double seconds, const std::function<void()>& work) {
         std::_Exit(written == static_cast<ssize_t>(failure.size()) ? 0 : 1);
     }
     close(pipeEnds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + blockedChild;
     int status = 0;
     std::string failure;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            failure = "still running after " + std::to_string(seconds) + " s";
+            failure = "blocked, without using its CPU time";
             break;
         }
         std::this_thread::sleep_for(childPoll);
     }
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) && failure.empty())
+        failure = "still running after " + std::to_string(cpuSeconds) + " s of CPU time";
     if (failure.empty()) {
         char buffer[512];
         ssize_t n = 0;

@@ -9,6 +9,7 @@
 #include "kestrin/card.h"
 #include "scripting/lua_memory.h"
 #include "scripting/script_time_limit.h"
+#include "test_scale.h"
 
 namespace testing_support {
 
@@ -17,10 +18,11 @@ inline const kestrin::Hands someDeal{{0x1c0003800070000fULL, 0x0200000000000000U
                                       0x0100040000000000ULL}};
 
 // A Lua state as the dealers make one: its own memory budget and a CPU-time
-// limit, whose first run starts here.
+// limit, whose first run starts here; a generous one unless the test is
+// about the limit.
 class LimitedState {
 public:
-    explicit LimitedState(double seconds = constraintRunSeconds, std::size_t bytes = constraintMemoryBytes);
+    explicit LimitedState(double seconds = generousLimitSeconds, std::size_t bytes = constraintMemoryBytes);
     ~LimitedState();
     LimitedState(const LimitedState&) = delete;
     LimitedState& operator=(const LimitedState&) = delete;
@@ -31,9 +33,10 @@ public:
     lua_State* const L;
 };
 
-// Runs work in a child process, killed if it still runs after `seconds` of
-// wall time: "" when work returned in time, else what went wrong (the
-// message of an exception that work threw, or that it did not end).
-std::string failureInChild(double seconds, const std::function<void()>& work);
+// Runs work in a child process, which the kernel stops once it has spent
+// `cpuSeconds` of CPU time (rounded up to whole seconds), however busy the
+// machine: "" when work returned, else what went wrong (the message of an
+// exception that work threw, or that it did not end).
+std::string failureInChild(double cpuSeconds, const std::function<void()>& work);
 
 }  // namespace testing_support

@@ -9,9 +9,11 @@
 
 #include "constraint_states.h"
 #include "scripting/filter.h"
+#include "test_scale.h"
 
 namespace {
 
+using testing_support::generousLimitSeconds;
 using testing_support::LimitedState;
 using testing_support::someDeal;
 
@@ -25,7 +27,7 @@ TEST(LimitedLuaState, RefusesPastItsBudgetAndStaysUsable) {
         "kept = kept or {} for i = 1, 1e9 do kept[#kept + 1] = tostring(i) end return true",
     };
     for (const char* body : bodies) {
-        LimitedState state(constraintRunSeconds, testBudget);
+        LimitedState state(generousLimitSeconds, testBudget);
         loadFilterScript(state.L, body);
         try {
             callFilterOnHands(state.L, someDeal);
@@ -42,7 +44,7 @@ TEST(LimitedLuaState, RefusesPastItsBudgetAndStaysUsable) {
 
 // Errors that merely mention memory are the script's own.
 TEST(LimitedLuaState, OtherErrorsAreNotTakenForTheBudget) {
-    LimitedState state(constraintRunSeconds, testBudget);
+    LimitedState state(generousLimitSeconds, testBudget);
     loadFilterScript(state.L, "error('not enough memory', 0)");
     try {
         callFilterOnHands(state.L, someDeal);
@@ -64,6 +66,36 @@ TEST(LimitedLuaState, ConstraintBudgetRefusesAGigabyteString) {
     EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0);
 }
 
+// C.new refuses a text longer than any hand before its parser copies it
+// outside the budget, even a text that the budget holds once; a hand with
+// blanks after it up to that length is still read.
+TEST(LimitedLuaState, CardSetTextsLongerThanAHandAreRefusedBeforeTheyAreCopied) {
+    // Of an error that may quote a megabyte of text.
+    constexpr std::size_t shownLength = 200;
+    const struct {
+        const char* body;
+        const char* error;  // part of the error, or nullptr when the body returns true
+    } cases[] = {
+        {"return C.new(('x'):rep(1e6)) ~= nil",
+         "bad argument #1 to 'new' (card set text of 1000000 bytes, longer than 4096)"},
+        {"return C.new('AKQ.JT9.876.5432' .. (' '):rep(1e6)) ~= nil", "(card set text of 1000016 bytes"},
+        {"return C.count(C.new('AKQ.JT9.876.5432' .. (' '):rep(4096 - 16))) == 13", nullptr},
+    };
+    for (const auto& c : cases) {
+        LimitedState state(generousLimitSeconds, testBudget);
+        loadFilterScript(state.L, c.body);
+        try {
+            EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0) << c.body;
+            EXPECT_EQ(c.error, nullptr) << "no error: " << c.body;
+        } catch (const std::runtime_error& e) {
+            ASSERT_NE(c.error, nullptr) << e.what();
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.error), std::string::npos) << c.body << ": " << what.substr(0, shownLength);
+        }
+        EXPECT_LE(state.heldBytes(), testBudget) << c.body;
+    }
+}
+
 // Lua shrinks blocks too (a compiled chunk's code to its length, a table's
 // array part when it rehashes): what it hands back returns to the budget,
 // so a state that grows, frees and collects for long never runs short.
@@ -79,7 +111,7 @@ TEST(LimitedLuaState, ShrunkBlocksReturnToTheBudget) {
     constexpr int calls = 80;
     constexpr std::size_t smallBudget = std::size_t{2} << 20;
     for (const char* body : bodies) {
-        LimitedState state(constraintRunSeconds, smallBudget);
+        LimitedState state(generousLimitSeconds, smallBudget);
         loadFilterScript(state.L, body);
         int call = 0;
         try {

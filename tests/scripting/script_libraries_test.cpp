@@ -24,7 +24,7 @@ using testing_support::frameFunctionsCheck;
 using testing_support::LimitedState;
 using testing_support::someDeal;
 
-// Wall time a child may take before it counts as hung: it needs milliseconds.
+// CPU time a child may take before it counts as hung: it needs milliseconds.
 constexpr double hangSeconds = 10;
 // Ample for the calls below, even sanitized.
 constexpr double testLimit = 2;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "constraint_states.h"
 #include "kestrin/cpu_clock.h"
@@ -23,7 +26,7 @@ constexpr double testLimit = 0.05;
 // How far past its limit a stopped run may end, generous for sanitized builds.
 constexpr long double allowedOverrun = 2.0L;
 
-// Wall time after which a run that should have stopped counts as hung.
+// CPU time after which a run that should have stopped counts as hung.
 constexpr double hangSeconds = 10;
 
 // Loads and calls the body once, in a child process in case it never ends:
@@ -31,7 +34,7 @@ constexpr double hangSeconds = 10;
 std::string notStopped(const std::string& body) {
     return testing_support::failureInChild(hangSeconds, [&body] {
         LimitedState state(testLimit);
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         try {
             loadFilterScript(state.L, body);
             callFilterOnHands(state.L, someDeal);
@@ -40,7 +43,7 @@ std::string notStopped(const std::string& body) {
             if (std::string(e.what()).find("0.05 seconds") == std::string::npos)
                 throw std::runtime_error(std::string("stopped with: ") + e.what());
         }
-        const long double took = kestrin::processCpuSeconds() - start;
+        const long double took = kestrin::threadCpuSeconds() - start;
         if (took >= testLimit + allowedOverrun) throw std::runtime_error("stopped after " + std::to_string(took) + " s");
         if (lua_gettop(state.L) != 0) throw std::runtime_error("values left on the stack");
     });
@@ -54,8 +57,10 @@ TEST(ScriptTimeLimit, EndlessConstraintsAreStoppedWithinTheLimit) {
         "while true do pcall(function() while true do end end) end",
         "while true do pcall(error, 'x') end",
         "local function f() return f() end return f()",
-        // Code after the function's end runs when the script is loaded.
+        // Code after the function's end runs when the script is loaded,
+        // a loop of slow library calls too.
         "end while true do end local function rest()",
+        "end local s = string.rep('x', 1e7) for i = 1, 1e9 do s:find('y', 1, true) end local function rest()",
         // The limit's hook stays whatever the script does with the debug library.
         "pcall(debug.sethook) while true do end",
         "pcall(debug.sethook, function() end, '', 1000) while true do end",
@@ -87,8 +92,10 @@ TEST(ScriptTimeLimit, CoroutinesAreStoppedWithinTheLimit) {
         // Past the limit in the main thread, then looping in coroutines.
         "pcall(function() while true do end end) "
         "while true do pcall(coroutine.wrap(function() while true do pcall(error) end end)) end",
-        // Library calls of many megabytes inside a coroutine.
+        // Library calls of many megabytes inside a coroutine, resumed or wrapped.
         "coroutine.wrap(function() for i = 1, 1e9 do local s = string.rep('x', 1e7) end end)()",
+        "coroutine.resume(coroutine.create(function() local s = ('x'):rep(1e7) "
+        "for i = 1, 1e9 do s:find('y', 1, true) end end))",
         "coroutine.wrap(function() while true do pcall(function() "
         "for i = 1, 1e9 do local s = string.rep('x', 1e7) end end) end end)()",
         // Yielding back and forth.
@@ -143,7 +150,7 @@ TEST(ScriptTimeLimit, ARunStopsNeitherBeforeItsLimitNorLongAfter) {
         LimitedState state(limit);
         loadFilterScript(state.L, c.body);
         restartTimeLimit(state.L);
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         int calls = 0;
         try {
             while (calls < c.calls) {
@@ -153,46 +160,125 @@ TEST(ScriptTimeLimit, ARunStopsNeitherBeforeItsLimitNorLongAfter) {
             ADD_FAILURE() << "not stopped: " << c.body;
         } catch (const ScriptTimeout&) {
         }
-        const long double took = kestrin::processCpuSeconds() - start;
+        const long double took = kestrin::threadCpuSeconds() - start;
         EXPECT_GE(took, limit - early) << c.body;
         EXPECT_LT(took, limit + late) << c.body;
+    }
+}
+
+// Threads of the process's own that spin until it ends, as the other
+// dealers of a calculation do.
+class BusyThreads {
+public:
+    explicit BusyThreads(int count) {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([this] {
+                unsigned long long x = 1;
+                while (!stop.load(std::memory_order_relaxed)) x = x * 6364136223846793005ULL + 1;
+                sink = x;
+            });
+    }
+    ~BusyThreads() {
+        stop = true;
+        for (std::thread& thread : threads) thread.join();
+    }
+    BusyThreads(const BusyThreads&) = delete;
+    BusyThreads& operator=(const BusyThreads&) = delete;
+
+private:
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    volatile unsigned long long sink = 0;
+};
+
+// The thread CPU time of one call of body.
+long double threadSecondsOf(const std::string& body) {
+    LimitedState state(testing_support::generousLimitSeconds);
+    loadFilterScript(state.L, body);
+    const long double start = kestrin::threadCpuSeconds();
+    callFilterOnHands(state.L, someDeal);
+    return kestrin::threadCpuSeconds() - start;
+}
+
+// A run counts its own thread's CPU time, its coroutines' included, and
+// none of the time that the process's other busy threads spend meanwhile:
+// they neither stop it early nor let it run on.
+TEST(ScriptTimeLimit, ARunCountsItsOwnThreadsTimeAlone) {
+    constexpr double limit = 0.3;
+    // Work that needs a third of the limit of its thread's time: four
+    // threads beside it spend more than the limit meanwhile, and sharing
+    // the processor's caches with them may slow it down by half.
+    constexpr long double needed = limit / 3;
+    constexpr int busyCount = 4;
+    constexpr long double early = 0.01L;
+    const long double late = timeSlack(0.25);
+    constexpr double calibrationLoops = 2e6;
+    const long double loops =
+        calibrationLoops * needed / threadSecondsOf("for i = 1, 2e6 do end return true");
+    const std::string count = std::to_string(static_cast<long long>(loops));
+    const std::string work[] = {
+        "for i = 1, " + count + " do end return true",
+        "coroutine.wrap(function() for i = 1, " + count + " do end end)() return true",
+    };
+    const char* endless[] = {
+        "while true do end",
+        "local co = coroutine.wrap(function() while true do coroutine.yield() end end) while true do co() end",
+    };
+    BusyThreads busy(busyCount);
+    for (const std::string& body : work) {
+        LimitedState state(limit);
+        loadFilterScript(state.L, body);
+        restartTimeLimit(state.L);
+        EXPECT_NO_THROW(callFilterOnHands(state.L, someDeal)) << body;
+    }
+    for (const char* body : endless) {
+        LimitedState state(limit);
+        loadFilterScript(state.L, body);
+        restartTimeLimit(state.L);
+        const long double start = kestrin::threadCpuSeconds();
+        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
+        const long double took = kestrin::threadCpuSeconds() - start;
+        EXPECT_GE(took, limit - early) << body;
+        EXPECT_LT(took, limit + late) << body;
     }
 }
 
 // The limit counts the time spent in the kernel for the constraint as well
 // as its own: a constraint that mostly waits for the kernel stops when both
 // together pass the limit. Here the kernel sums up the process's memory by
-// walking all its mappings, and hands back a few lines.
+// walking all its mappings, and hands back a few lines. (How the kernel
+// splits the time into user and system time is sampled at its clock ticks,
+// which a thread on a busy processor may miss: only the total is asserted.)
 TEST(ScriptTimeLimit, SystemTimeCountsToo) {
     constexpr double limit = 0.2;
+    const long double late = timeSlack(0.25);
     LimitedState state(limit);
     loadFilterScript(state.L, "for i = 1, 1e9 do local f = assert(io.open('/proc/self/smaps_rollup')) "
                               "f:read('*a') f:close() end");
     restartTimeLimit(state.L);
-    const long double userStart = kestrin::processUserSeconds();
-    const long double cpuStart = kestrin::processCpuSeconds();
+    const long double start = kestrin::threadCpuSeconds();
     EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
-    const long double userSeconds = kestrin::processUserSeconds() - userStart;
-    const long double cpuSeconds = kestrin::processCpuSeconds() - cpuStart;
-    // Were the user time alone counted, the run would go on until it reached the limit.
-    EXPECT_LT(userSeconds, limit / 2) << "system time " << cpuSeconds - userSeconds;
-    EXPECT_GT(cpuSeconds, limit * 0.9);
+    const long double took = kestrin::threadCpuSeconds() - start;
+    // Were the user time alone counted, the run would go on far past the limit.
+    EXPECT_GT(took, limit * 0.9);
+    EXPECT_LT(took, limit + late);
 }
 
 // Calls that are each one long library call run few instructions, so the
-// hook hardly ever fires: the clock is also read between calls.
-TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedBetweenCalls) {
+// count hook hardly ever looks: the thread's timer makes it look inside the
+// call that passes the limit.
+TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedInsideTheirCall) {
     const char* bodies[] = {
         "local s = string.rep('x', 1e7) return #s > 0",
         "return #table.concat({string.rep('ab', 2e6), string.rep('cd', 2e6)}, ',') > 0",
     };
-    // Enough calls to run for seconds; the hook alone would let them all run.
+    // Enough calls to run for seconds; the count hook alone would let them all run.
     constexpr int maxCalls = 400;
     for (const char* body : bodies) {
         LimitedState state(testLimit);
         loadFilterScript(state.L, body);
         int calls = 0;
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         try {
             while (calls < maxCalls) {
                 ASSERT_EQ(callFilterOnHands(state.L, someDeal), 1.0) << body;
@@ -202,9 +288,47 @@ TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedBetweenCalls) {
         } catch (const ScriptTimeout& e) {
             EXPECT_EQ(e.seconds(), testLimit);
         }
-        EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun) << body;
+        EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun) << body;
         EXPECT_EQ(lua_gettop(state.L), 0) << body;
     }
+}
+
+// Busy work of the caller's own, in the thread's CPU time.
+void spinFor(long double seconds) {
+    const long double start = kestrin::threadCpuSeconds();
+    while (kestrin::threadCpuSeconds() - start < seconds) {
+    }
+}
+
+// The caller's time between the calls of a run counts too, as a dealer's
+// dealing between its tries does. The timer's ticks then mostly come while
+// no Lua runs, and calls of a few instructions give the count hook nothing
+// to look at: the clock is read after each call that follows a tick. The
+// kernel fires a thread's CPU timer at its clock ticks, which a thread on a
+// busy processor may miss for long: the run is stopped, never early, but
+// how late is not asserted.
+TEST(ScriptTimeLimit, TheTimeBetweenCallsCountsAndIsCheckedAfterTheNextCall) {
+    // Long stretches between calls of a microsecond: hardly a tick comes
+    // during a call, where the hook would look.
+    constexpr long double between = 0.05L;
+    // Ten seconds of the caller's time at most, far past the limit.
+    constexpr int maxCalls = 200;
+    constexpr long double early = 0.01L;
+    LimitedState state(testLimit);
+    loadFilterScript(state.L, "return true");
+    restartTimeLimit(state.L);
+    const long double start = kestrin::threadCpuSeconds();
+    int calls = 0;
+    try {
+        while (calls < maxCalls) {
+            spinFor(between);
+            ASSERT_EQ(callFilterOnHands(state.L, someDeal), 1.0);
+            ++calls;
+        }
+        ADD_FAILURE() << "not stopped after " << calls << " calls";
+    } catch (const ScriptTimeout&) {
+    }
+    EXPECT_GE(kestrin::threadCpuSeconds() - start, testLimit - early);
 }
 
 // The run's clock starts with the run: the first call counts too, even when
@@ -224,9 +348,9 @@ TEST(ScriptTimeLimit, CaughtMemoryErrorsDoNotOutlastTheLimit) {
     LimitedState state(testLimit, std::size_t{64} << 20);
     loadFilterScript(state.L,
                      "local t = {} for i = 1, 1e9 do pcall(string.rep, 'x', 1e9) t[i] = {} end return true");
-    const long double start = kestrin::processCpuSeconds();
+    const long double start = kestrin::threadCpuSeconds();
     EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
-    EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun);
+    EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun);
 }
 
 // Within one call, a loop of library calls that each fill megabytes runs
@@ -239,9 +363,9 @@ TEST(ScriptTimeLimit, LoopsOfLargeAllocationsAreStoppedWithinTheLimit) {
     for (const char* body : bodies) {
         LimitedState state(testLimit);
         loadFilterScript(state.L, body);
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
-        EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun) << body;
+        EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun) << body;
     }
 }
 
@@ -253,7 +377,7 @@ TEST(ScriptTimeLimit, ARunCoversEveryCallUntilRestarted) {
         LimitedState state(testLimit);
         loadFilterScript(state.L, slow);
         int calls = 0;
-        const long double start = kestrin::processCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         EXPECT_THROW(
             while (calls < 1000000) {
                 callFilterOnHands(state.L, someDeal);
@@ -261,7 +385,7 @@ TEST(ScriptTimeLimit, ARunCoversEveryCallUntilRestarted) {
             },
             ScriptTimeout);
         EXPECT_GT(calls, 0);
-        EXPECT_LT(kestrin::processCpuSeconds() - start, testLimit + allowedOverrun);
+        EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun);
     }
     {
         LimitedState state(0.5);
