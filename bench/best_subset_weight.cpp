@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <random>
 #include <vector>
 
 #include "analysis/result_matrix.h"
+#include "kestrin/cpu_clock.h"
 
 namespace {
 
@@ -20,11 +20,7 @@ constexpr int kRunsPerBatch = 3;
 constexpr double kWorstGoalMs = 5.0;
 constexpr double kDensities[] = {0.50, 0.80, 0.90, 0.95, 0.99};
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
+double threadCpuMs() { return static_cast<double>(kestrin::threadCpuSeconds()) * 1e3; }
 
 // Every deal counts alone; two deals are compatible with the given chance.
 std::vector<std::uint64_t> randomBatch(std::mt19937_64& rng, double density) {

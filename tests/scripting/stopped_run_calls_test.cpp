@@ -1,13 +1,12 @@
 // Once the time limit has stopped a run, the script's protected calls raise
 // the stop again instead of answering false: a library function that makes
 // such calls in a loop ends at once, rather than going through all of them.
-#include <time.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "constraint_states.h"
+#include "kestrin/cpu_clock.h"
 #include "scripting/filter.h"
 #include "test_scale.h"
 
@@ -18,12 +17,6 @@ using testing_support::someDeal;
 
 // Short, yet far longer than the clock's readings are apart.
 constexpr double testLimit = 0.3;
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // Each body makes one library call whose callbacks are protected calls of
 // an endless function: the first runs until the stop, and without the
@@ -45,9 +38,9 @@ TEST(StoppedRunCalls, ProtectedCallsInLibraryLoopsRaiseTheStop) {
         LimitedState state(testLimit);
         loadFilterScript(state.L, body);
         restartTimeLimit(state.L);
-        const double start = threadCpuSeconds();
+        const long double start = kestrin::threadCpuSeconds();
         EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
-        EXPECT_LT(threadCpuSeconds() - start, bound) << body;
+        EXPECT_LT(kestrin::threadCpuSeconds() - start, bound) << body;
     }
 }
 
