@@ -220,6 +220,16 @@ bool waitUntilAWriteWaits(pid_t pid) {
     return false;
 }
 
+// As waitUntilAWriteWaits; when no write comes to wait, fails the test
+// with what that says and ends the process, reading fd to the end.
+bool expectAWriteWaits(pid_t pid, int fd, StoppedRun& run, const char* what) {
+    if (waitUntilAWriteWaits(pid)) return true;
+    ADD_FAILURE() << what;
+    kill(pid, SIGKILL);
+    readToTheEnd(fd, pid, run);
+    return false;
+}
+
 // What one look at a process in /proc shows: whether none of its threads
 // is runnable, the CPU time it has used, its resident memory.
 struct ProcessLook {
@@ -421,12 +431,7 @@ TEST(StoppedRun, ASecondSignalEndsARunStuckOnAStalledTerminal) {
     const pid_t pid = startShufflon({"-j", "2", "-n", "2000000000", "-f", "full"}, slave, terminal.master);
     close(slave);
     StoppedRun run;
-    if (!waitUntilAWriteWaits(pid)) {
-        ADD_FAILURE() << "no thread waits in a write";
-        kill(pid, SIGKILL);
-        readToTheEnd(terminal.master, pid, run);
-        return;
-    }
+    if (!expectAWriteWaits(pid, terminal.master, run, "no thread waits in a write")) return;
     stopWithTwoSignals(pid, terminal.master, run);
 }
 
@@ -479,12 +484,7 @@ TEST(StoppedRun, NoWorkerDealsAfterTheFirstSignal) {
     const pid_t pid = startShufflon({"-j", "3", "-f", "none", script}, fds[1], fds[0]);
     close(fds[1]);
     StoppedRun run;
-    if (!waitUntilAWriteWaits(pid)) {
-        ADD_FAILURE() << "the first worker's write does not wait";
-        kill(pid, SIGKILL);
-        readToTheEnd(fds[0], pid, run);
-        return;
-    }
+    if (!expectAWriteWaits(pid, fds[0], run, "the first worker's write does not wait")) return;
     stopWithTwoSignals(pid, fds[0], run, [&] {
         long peakKiB = 0;
         EXPECT_TRUE(settles(pid, peakKiB)) << "the other workers go on dealing after the first signal";
@@ -505,12 +505,7 @@ TEST(StoppedRun, ASignalLeavesTheStatisticLineWhole) {
     const pid_t pid = startShufflon({"-n", "1", "-f", "none", script}, fds[1], fds[0]);
     close(fds[1]);
     StoppedRun run;
-    if (!waitUntilAWriteWaits(pid)) {
-        ADD_FAILURE() << "the statistic line's write does not wait";
-        kill(pid, SIGKILL);
-        readToTheEnd(fds[0], pid, run);
-        return;
-    }
+    if (!expectAWriteWaits(pid, fds[0], run, "the statistic line's write does not wait")) return;
     kill(pid, SIGINT);
     readToTheEnd(fds[0], pid, run);
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << "status " << run.status;

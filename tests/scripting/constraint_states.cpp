@@ -13,6 +13,11 @@
 #include <new>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#include "kestrin/cpu_clock.h"
+#include "scripting/filter.h"
+
 namespace testing_support {
 
 namespace {
@@ -98,6 +103,14 @@ std::string failureInChild(double cpuSeconds, const std::function<void()>& work)
     }
     close(pipeEnds[0]);
     return failure;
+}
+
+long double cpuSecondsUntilStopped(LimitedState& state, const std::string& body) {
+    loadFilterScript(state.L, body);
+    restartTimeLimit(state.L);
+    const long double start = kestrin::threadCpuSeconds();
+    EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
+    return kestrin::threadCpuSeconds() - start;
 }
 
 }  // namespace testing_support

@@ -33,6 +33,11 @@ public:
     lua_State* const L;
 };
 
+// Loads body as the constraint of state, starts a new run and calls it
+// once, expecting the limit to stop it: the CPU time this thread spent in
+// the call.
+long double cpuSecondsUntilStopped(LimitedState& state, const std::string& body);
+
 // Runs work in a child process, which the kernel stops once it has spent
 // `cpuSeconds` of CPU time (rounded up to whole seconds), however busy the
 // machine: "" when work returned, else what went wrong (the message of an

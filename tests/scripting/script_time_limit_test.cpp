@@ -233,11 +233,7 @@ TEST(ScriptTimeLimit, ARunCountsItsOwnThreadsTimeAlone) {
     }
     for (const char* body : endless) {
         LimitedState state(limit);
-        loadFilterScript(state.L, body);
-        restartTimeLimit(state.L);
-        const long double start = kestrin::threadCpuSeconds();
-        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
-        const long double took = kestrin::threadCpuSeconds() - start;
+        const long double took = testing_support::cpuSecondsUntilStopped(state, body);
         EXPECT_GE(took, limit - early) << body;
         EXPECT_LT(took, limit + late) << body;
     }
@@ -253,12 +249,8 @@ TEST(ScriptTimeLimit, SystemTimeCountsToo) {
     constexpr double limit = 0.2;
     const long double late = timeSlack(0.25);
     LimitedState state(limit);
-    loadFilterScript(state.L, "for i = 1, 1e9 do local f = assert(io.open('/proc/self/smaps_rollup')) "
-                              "f:read('*a') f:close() end");
-    restartTimeLimit(state.L);
-    const long double start = kestrin::threadCpuSeconds();
-    EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout);
-    const long double took = kestrin::threadCpuSeconds() - start;
+    const long double took = testing_support::cpuSecondsUntilStopped(
+        state, "for i = 1, 1e9 do local f = assert(io.open('/proc/self/smaps_rollup')) f:read('*a') f:close() end");
     // Were the user time alone counted, the run would go on far past the limit.
     EXPECT_GT(took, limit * 0.9);
     EXPECT_LT(took, limit + late);
@@ -362,10 +354,7 @@ TEST(ScriptTimeLimit, LoopsOfLargeAllocationsAreStoppedWithinTheLimit) {
     };
     for (const char* body : bodies) {
         LimitedState state(testLimit);
-        loadFilterScript(state.L, body);
-        const long double start = kestrin::threadCpuSeconds();
-        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
-        EXPECT_LT(kestrin::threadCpuSeconds() - start, testLimit + allowedOverrun) << body;
+        EXPECT_LT(testing_support::cpuSecondsUntilStopped(state, body), testLimit + allowedOverrun) << body;
     }
 }
 

@@ -6,14 +6,11 @@
 #include <string>
 
 #include "constraint_states.h"
-#include "kestrin/cpu_clock.h"
-#include "scripting/filter.h"
 #include "test_scale.h"
 
 namespace {
 
 using testing_support::LimitedState;
-using testing_support::someDeal;
 
 // Short, yet far longer than the clock's readings are apart.
 constexpr double testLimit = 0.3;
@@ -36,11 +33,7 @@ TEST(StoppedRunCalls, ProtectedCallsInLibraryLoopsRaiseTheStop) {
     const double bound = testLimit + testing_support::timeSlack(1.0);
     for (const char* body : bodies) {
         LimitedState state(testLimit);
-        loadFilterScript(state.L, body);
-        restartTimeLimit(state.L);
-        const long double start = kestrin::threadCpuSeconds();
-        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
-        EXPECT_LT(kestrin::threadCpuSeconds() - start, bound) << body;
+        EXPECT_LT(testing_support::cpuSecondsUntilStopped(state, body), bound) << body;
     }
 }
 
