@@ -5,9 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -20,6 +18,8 @@
 #include "dealer/dealer_config.h"
 #include "dealer/failing_allocation.h"
 #include "kestrin/hand_notation.h"
+#include "poll_until.h"
+#include "proc_stat.h"
 
 namespace {
 
@@ -251,10 +251,9 @@ constexpr auto kPollPause = std::chrono::milliseconds(1);
 // Whether thread tid of this process sleeps (waits for a lock, a condition
 // or a call) rather than runs, as /proc shows it.
 bool sleeps(pid_t tid) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t name = text.rfind(')');  // the state follows the name
-    return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+    const std::vector<std::string> fields =
+        testing_support::statFields("/proc/self/task/" + std::to_string(tid) + "/stat");
+    return !fields.empty() && fields[0] == "S";
 }
 
 // A printer that stops in its first call until released, as a write does
@@ -342,17 +341,12 @@ protected:
 
     // Waits until the worker waits with its last deal, or has added it.
     void waitForTheWorker() {
-        const auto end = std::chrono::steady_clock::now() + kDeadline;
-        while (std::chrono::steady_clock::now() < end) {
-            if (pushed == kLast) return;
-            if (pushed == kLast - 1 && sleeps(workerThread)) return;
-            std::this_thread::sleep_for(kPollPause);
-        }
+        testing_support::pollUntil(
+            [this] { return pushed == kLast || (pushed == kLast - 1 && sleeps(workerThread)); }, kDeadline,
+            kPollPause);
     }
     bool workerDoneWithin() {
-        const auto end = std::chrono::steady_clock::now() + kDeadline;
-        while (pushed != kLast && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(kPollPause);
-        return pushed == kLast;
+        return testing_support::pollUntil([this] { return pushed == kLast; }, kDeadline, kPollPause);
     }
 
     StalledReader reader;
@@ -424,9 +418,8 @@ TEST(DealPrintQueue, TextIsWrittenWhileThePrinterFallsBehind) {
         queue.writeText("text\n", 5);
         written = true;
     });
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (!written && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(kPollPause);
-    EXPECT_TRUE(written) << "the text still waits for a printer that keeps its turn";
+    EXPECT_TRUE(testing_support::pollUntil([&] { return written.load(); }, kDeadline, kPollPause))
+        << "the text still waits for a printer that keeps its turn";
     written = true;
     queue.stop();
     for (std::thread& w : workers) w.join();

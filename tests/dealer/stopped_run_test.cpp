@@ -27,6 +27,8 @@
 #include "dealer/shufflon_run.h"
 #include "kestrin/card.h"
 #include "kestrin/hand_notation.h"
+#include "poll_until.h"
+#include "proc_stat.h"
 
 extern char** environ;
 
@@ -183,12 +185,7 @@ StoppedRun runOnSlowTerminal(const std::vector<std::string>& args, int sig) {
 
 // Whether the process has ended within span; its status is then in status.
 bool endsWithin(pid_t pid, std::chrono::milliseconds span, int& status) {
-    const auto end = std::chrono::steady_clock::now() + span;
-    do {
-        if (waitpid(pid, &status, WNOHANG) == pid) return true;
-        std::this_thread::sleep_for(kTerminalPause);
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    return testing_support::pollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, span, kTerminalPause);
 }
 
 // Whether a thread of the process waits inside write(1, ...) (the kernel's
@@ -212,12 +209,8 @@ bool waitsInAWriteToStandardOutput(pid_t pid) {
 // Waits until a thread of the process waits inside a write to standard
 // output, or the deadline comes.
 bool waitUntilAWriteWaits(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitsInAWriteToStandardOutput(pid)) return true;
-        std::this_thread::sleep_for(kTerminalPause);
-    }
-    return false;
+    return testing_support::pollUntil([&] { return waitsInAWriteToStandardOutput(pid); },
+                                      std::chrono::seconds(kSecondsToDie), kTerminalPause);
 }
 
 // As waitUntilAWriteWaits; when no write comes to wait, fails the test
@@ -238,32 +231,19 @@ struct ProcessLook {
     long residentKiB = 0;
 };
 
-// The fields after the command name of a /proc stat line, from the state on.
-std::vector<std::string> statFields(const std::string& path) {
-    std::string line;
-    std::getline(std::ifstream(path), line);
-    std::vector<std::string> fields;
-    const std::size_t name = line.rfind(')');
-    if (name == std::string::npos) return fields;
-    std::istringstream words(line.substr(name + 1));
-    for (std::string w; words >> w;) fields.push_back(w);
-    return fields;
-}
-
 ProcessLook look(pid_t pid) {
-    // Positions in the stat fields from the state on: state 0, utime 11, stime 12.
     constexpr std::size_t kUserTime = 11;
     constexpr std::size_t kSystemTime = 12;
     const std::string proc = "/proc/" + std::to_string(pid);
     ProcessLook seen;
-    const std::vector<std::string> whole = statFields(proc + "/stat");
+    const std::vector<std::string> whole = testing_support::statFields(proc + "/stat");
     if (whole.size() <= kSystemTime) return seen;
     seen.cpuTicks = std::stoull(whole[kUserTime]) + std::stoull(whole[kSystemTime]);
     seen.nothingRuns = true;
     if (DIR* dir = opendir((proc + "/task").c_str())) {
         while (dirent* entry = readdir(dir)) {
             if (entry->d_name[0] == '.') continue;
-            const std::vector<std::string> task = statFields(proc + "/task/" + entry->d_name + "/stat");
+            const std::vector<std::string> task = testing_support::statFields(proc + "/task/" + entry->d_name + "/stat");
             if (!task.empty() && task[0] == "R") seen.nothingRuns = false;
         }
         closedir(dir);

@@ -18,8 +18,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +25,8 @@
 
 #include "analysis/problem_fixtures.h"
 #include "gui/main_window.h"
+#include "poll_until.h"
+#include "proc_stat.h"
 
 namespace {
 
@@ -240,12 +240,7 @@ protected:
                        static_cast<char*>(nullptr));
             _exit(127);
         }
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            if (managerRunning()) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return testing_support::pollUntil([this] { return managerRunning(); }, 20s, 100ms);
     }
 
     // A manager that follows the window manager conventions names itself on
@@ -270,14 +265,7 @@ protected:
 
     // CPU time, user and system, that the program has used so far.
     double cpuSeconds() const {
-        std::ifstream in("/proc/" + std::to_string(program) + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::size_t name = stat.rfind(')');  // the name may hold spaces
-        if (name == std::string::npos) return 0;
-        std::istringstream fields(stat.substr(name + 1));
-        std::vector<std::string> f;
-        for (std::string field; fields >> field;) f.push_back(field);
-        // After the name: the state is field 3, utime field 14, stime field 15.
+        const std::vector<std::string> f = testing_support::statFields("/proc/" + std::to_string(program) + "/stat");
         if (f.size() < 13) return 0;
         return (std::stod(f[11]) + std::stod(f[12])) / double(sysconf(_SC_CLK_TCK));
     }
@@ -316,12 +304,7 @@ protected:
 
     // Polls until the condition holds; false when the limit passed first.
     bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 30s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(100ms);
-        }
-        return true;
+        return testing_support::pollUntil(condition, limit, 100ms);
     }
 
     // The program's windows on the screen, its menus and message boxes too.
@@ -395,27 +378,23 @@ protected:
     // Screenshots until the condition holds; the last one.
     Shot waitFor(const std::string& window, const std::function<bool(const Shot&)>& condition,
                  std::chrono::seconds limit = 30s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            Shot shot = shoot(window);
-            if ((shot.valid() && condition(shot)) || std::chrono::steady_clock::now() > end)
-                return shot;
-            std::this_thread::sleep_for(200ms);
-        }
+        Shot shot("");
+        testing_support::pollUntil(
+            [&] {
+                shot = shoot(window);
+                return shot.valid() && condition(shot);
+            },
+            limit, 200ms);
+        return shot;
     }
 
     // Exit status, or -1 when the program does not end in time.
     int waitExit(std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(program, &status, WNOHANG) == program) {
-                program = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return -1;
+        int status = 0;
+        if (!testing_support::pollUntil([&] { return waitpid(program, &status, WNOHANG) == program; }, limit, 100ms))
+            return -1;
+        program = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     // Leads the left-hand opponent's top club; the view once dummy shows a best card.
@@ -434,12 +413,13 @@ protected:
     std::vector<int> resizeTo(const std::string& window, int w, int h,
                               const std::vector<int>& expected) {
         x("xdotool windowsize " + window + " " + std::to_string(w) + " " + std::to_string(h));
-        std::vector<int> now = size(window);
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (now != expected && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(100ms);
-            now = size(window);
-        }
+        std::vector<int> now;
+        testing_support::pollUntil(
+            [&] {
+                now = size(window);
+                return now == expected;
+            },
+            10s, 100ms);
         return now;
     }
 
