@@ -1,30 +1,45 @@
 #include "dealer/statistic.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-// Neumaier's step: the part of the smaller addend that the rounded sum lost
-// goes into the compensation.
-void compensatedAdd(double& s, double& c, double x) {
-    const double t = s + x;
-    // An infinite or undefined sum has nothing left to compensate, and
-    // inf - inf would make the compensation NaN.
-    if (!std::isfinite(t))
-        c = 0;
-    else if (std::abs(s) >= std::abs(x))
-        c += (s - t) + x;
-    else
-        c += (x - t) + s;
-    s = t;
+constexpr int kDigitBits = 32;
+constexpr std::int64_t kDigitMask = (std::int64_t(1) << kDigitBits) - 1;
+constexpr int kMantissaBits = 52;  // stored, without the leading 1
+constexpr std::uint64_t kFractionMask = (std::uint64_t(1) << kMantissaBits) - 1;
+constexpr unsigned kExponentMask = 0x7ff;
+// A digit's place is 2^(32 i - 1074).
+constexpr int kLowestExponent = -1074;
+
+// The largest scale exponent with 2^-e and 2^e normal doubles.
+constexpr int kScaleLimit = 1022;
+// Scaled deviations outside [2^-300, 2^300] go the slow way: 2^64 squares
+// of 2^300 stay far below the largest double, and the compensated sum of
+// squares of 2^-300, down to its last place at 2^-706, stays normal.
+constexpr double kWindowHigh = 0x1p300;
+constexpr double kWindowLow = 0x1p-300;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A figure as a double; from half a last place above the largest double on,
+// the infinity that rounding gives (a conversion out of range is undefined).
+double toDouble(long double v) {
+    constexpr long double kRoundsToInfinity = 0x1p1024L - 0x1p970L;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (v >= kRoundsToInfinity) return inf;
+    if (v <= -kRoundsToInfinity) return -inf;
+    return static_cast<double>(v);
 }
 
 // A number of the line. x86 arithmetic makes its not-a-number (0 / 0,
 // inf - inf) with the sign bit set, which the stream writes as "-nan": any
 // not-a-number is written "nan".
 struct LineNumber {
-    double value;
+    long double value;
 };
 
 std::ostream& operator<<(std::ostream& os, LineNumber n) {
@@ -32,101 +47,251 @@ std::ostream& operator<<(std::ostream& os, LineNumber n) {
     return os << n.value;
 }
 
+// Two's sum: squares + p exactly, its rounding error into squaresLow.
+void addSquare(double& squares, double& squaresLow, double s) {
+    const double p = s * s;
+    const double t = squares + p;
+    const double pPart = t - squares;
+    squaresLow += (squares - (t - pPart)) + (p - pPart);
+    squares = t;
+}
+
 }  // namespace
 
-void SquareSum::addScaled(double t, int k) {
-    if (t == 0) return;
-    if (value == 0 || k > exponent) {
-        // Smaller terms so far may vanish beside the new one, as they would
-        // in the unscaled sum.
-        value = std::ldexp(value, 2 * (exponent - k)) + t;
-        exponent = k;
-    } else {
-        value += std::ldexp(t, 2 * (k - exponent));
+// `bits` (at most 64 of them) with their lowest at bit `position` of the
+// fixed-point number, negated when sign is -1: three digits.
+void ExactSum::addBits(std::uint64_t bits, unsigned position, std::int64_t sign) {
+    const unsigned index = position / kDigitBits;
+    const unsigned shift = position % kDigitBits;
+    const std::uint64_t low = bits << shift;
+    // The bits shifted past 64; two steps, as a shift by 64 is undefined.
+    const std::uint64_t high = (bits >> 1) >> (63 - shift);
+    const std::int64_t d0 = static_cast<std::int64_t>(low & kDigitMask);
+    const std::int64_t d1 = static_cast<std::int64_t>(low >> kDigitBits);
+    const std::int64_t d2 = static_cast<std::int64_t>(high);
+    // (d ^ sign) - sign is d, or -d when sign is -1.
+    digits[index] += (d0 ^ sign) - sign;
+    digits[index + 1] += (d1 ^ sign) - sign;
+    digits[index + 2] += (d2 ^ sign) - sign;
+}
+
+void ExactSum::add(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> kMantissaBits) & kExponentMask;
+    const bool normal = biased != 0;
+    // A normal double is (2^52 + fraction) * 2^(biased - 1075), a subnormal
+    // one fraction * 2^-1074: the same as with biased 1.
+    const std::uint64_t mantissa = (bits & kFractionMask) | (std::uint64_t(normal) << kMantissaBits);
+    const unsigned position = biased - normal;
+    addBits(mantissa, position, -static_cast<std::int64_t>(bits >> 63));
+}
+
+void ExactSum::addProduct(std::uint64_t n, double c, bool subtract) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> kMantissaBits) & kExponentMask;
+    const bool normal = biased != 0;
+    const std::uint64_t mantissa = (bits & kFractionMask) | (std::uint64_t(normal) << kMantissaBits);
+    const unsigned position = biased - normal;
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * n;
+    const std::int64_t sign = ((bits >> 63) != 0) != subtract ? -1 : 0;
+    addBits(static_cast<std::uint64_t>(product), position, sign);
+    addBits(static_cast<std::uint64_t>(product >> 64), position + 64, sign);
+}
+
+void ExactSum::addNormalised(const ExactSum& other) {
+    for (int i = 0; i < kDigits; ++i) digits[i] += other.digits[i];
+}
+
+void ExactSum::normalise() {
+    for (int i = 0; i + 1 < kDigits; ++i) {
+        // An arithmetic shift: the carry is the floor of the digit / 2^32,
+        // and the digit keeps its value modulo 2^32.
+        const std::int64_t carry = digits[i] >> kDigitBits;
+        digits[i] &= kDigitMask;
+        digits[i + 1] += carry;
     }
 }
 
-// d = m * 2^k with m in [1, 2): the products of the scaled parts stay near 1.
-void SquareSum::addProduct(double d, double e) {
-    if (!std::isfinite(d) || !std::isfinite(e)) {
-        value = std::numeric_limits<double>::quiet_NaN();
-    } else if (d != 0) {
-        const int k = std::ilogb(d);
-        addScaled(std::ldexp(d, -k) * std::ldexp(e, -k), k);
+long double ExactSum::value() const {
+    ExactSum magnitude = *this;
+    magnitude.normalise();
+    const bool negative = magnitude.digits[kDigits - 1] < 0;
+    if (negative) {
+        for (std::int64_t& d : magnitude.digits) d = -d;
+        magnitude.normalise();
     }
+    int top = kDigits - 1;
+    while (top >= 0 && magnitude.digits[top] == 0) --top;
+    if (top < 0) return 0;
+    // Four digits hold the leading 97 bits or more: the rest is below the
+    // long double's last place.
+    const int lowest = std::max(0, top - 3);
+    long double leading = 0;
+    for (int i = top; i >= lowest; --i) leading = leading * 0x1p32L + static_cast<long double>(magnitude.digits[i]);
+    const long double v = std::ldexp(leading, kDigitBits * lowest + kLowestExponent);
+    return negative ? -v : v;
 }
-
-void SquareSum::addSquare(double d, double weight) {
-    if (!std::isfinite(d)) {
-        value = std::numeric_limits<double>::quiet_NaN();
-    } else if (d != 0) {
-        const int k = std::ilogb(d);
-        const double m = std::ldexp(d, -k);
-        addScaled(m * m * weight, k);
-    }
-}
-
-void SquareSum::add(const SquareSum& other) { addScaled(other.value, other.exponent); }
-
-double SquareSum::rootOfShare(double n) const { return std::ldexp(std::sqrt(value / n), exponent); }
 
 void Statistic::add(double x) {
     ++count;
-    compensatedAdd(sum, sumCompensation, x);
-    const double delta = x - runningMean;
-    runningMean += delta / static_cast<double>(count);
-    squaredDeviations.addProduct(delta, x - runningMean);
     if (min > x) min = x;
     if (x > max) max = x;
+    if (std::abs(x) <= std::numeric_limits<double>::max()) {
+        sum.add(x);
+        // NaN before the first finite value, infinite when the difference
+        // overflows: both go the slow way.
+        const double s = (x - shift) * scale;
+        const double a = std::abs(s);
+        if (a <= kWindowHigh && (a >= kWindowLow || a == 0))
+            addSquare(squares, squaresLow, s);
+        else
+            addSquareOutsideWindow(x);
+    } else {
+        nonFinite += x;
+    }
+    if ((count & (count - 1)) == 0 || count % ExactSum::kAddsBetweenNormalisations == 0) settle();
 }
 
-// Chan's pairwise update of the mean and the squared deviations.
+void Statistic::addSquareOutsideWindow(double x) {
+    if (std::isnan(shift)) {
+        shift = x;
+        return;
+    }
+    double d = x - shift;
+    int halved = 0;
+    if (std::isinf(d)) {
+        // Two large numbers of opposite signs: their halves are exact.
+        d = 0.5 * x - 0.5 * shift;
+        halved = 1;
+    }
+    if (d == 0) return;
+    // The scale follows the largest deviation: this one's, or that of the
+    // squares so far. Rescaling is exact but for squares that vanish beside
+    // the new ones.
+    int wanted = std::ilogb(d) + halved;
+    if (squares > 0) wanted = std::max(wanted, scaleExponent + std::ilogb(squares) / 2);
+    wanted = std::clamp(wanted, -kScaleLimit, kScaleLimit);
+    if (wanted != scaleExponent) {
+        squares = std::ldexp(squares, 2 * (scaleExponent - wanted));
+        squaresLow = std::ldexp(squaresLow, 2 * (scaleExponent - wanted));
+        scaleExponent = wanted;
+        scale = std::ldexp(1.0, -wanted);
+    }
+    addSquare(squares, squaresLow, d * std::ldexp(scale, halved));
+}
+
+// At a power of two, or when the digits may have taken all the adds they
+// hold.
+void Statistic::settle() {
+    sum.normalise();
+    if ((count & (count - 1)) == 0) recentre();
+}
+
+long double Statistic::squaresAboutShift() const {
+    return std::ldexp(static_cast<long double>(squares) + squaresLow, 2 * scaleExponent);
+}
+
+// The sum of (x - c)^2 over the values: the squares about the shift plus
+// (shift - c) * (sum of (x - shift) + sum of (x - c)), the sums exact.
+long double Statistic::squaresAbout(double c) const {
+    ExactSum both = sum;
+    both.normalise();
+    both.addNormalised(both);
+    both.addProduct(count, shift, true);
+    both.addProduct(count, c, true);
+    const long double q = squaresAboutShift() + (static_cast<long double>(shift) - c) * both.value();
+    // Only rounding makes a sum of squares negative.
+    return std::max(q, 0.0L);
+}
+
+void Statistic::setSquares(long double sumOfSquares) {
+    if (sumOfSquares > 0)
+        scaleExponent = std::clamp(std::ilogb(sumOfSquares) / 2, -kScaleLimit, kScaleLimit);
+    scale = std::ldexp(1.0, -scaleExponent);
+    const long double scaled = std::ldexp(sumOfSquares, -2 * scaleExponent);
+    squares = static_cast<double>(scaled);
+    squaresLow = static_cast<double>(scaled - squares);
+}
+
+// Moves the shift to the mean, rounded: the squares about it are then those
+// about the mean, plus at most as much again (no double lies nearer the mean
+// than the rounded mean, so n times its square distance is at most the
+// squares about the mean). Until the count doubles, the mean moves by so
+// little that the squares about the shift stay below about 7 times those
+// about the mean.
+void Statistic::recentre() {
+    if (nonFinite != 0 || std::isnan(shift)) return;
+    const double mean = static_cast<double>(sum.value() / static_cast<long double>(count));
+    if (mean == shift) return;
+    setSquares(squaresAbout(mean));
+    shift = mean;
+}
+
 void Statistic::merge(const Statistic& other) {
     if (other.count == 0) return;
     if (count == 0) {
-        // The formula would weigh an infinite mean by 0, which gives NaN.
         *this = other;
         return;
     }
-    const double n = static_cast<double>(count) + static_cast<double>(other.count);
-    const double otherShare = static_cast<double>(other.count) / n;
-    const double delta = other.runningMean - runningMean;
-    runningMean += delta * otherShare;
-    squaredDeviations.add(other.squaredDeviations);
-    squaredDeviations.addSquare(delta, otherShare * static_cast<double>(count));
+    // With only finite values on both sides, both shifts are numbers.
+    if (nonFinite == 0 && other.nonFinite == 0) {
+        // About the shift of the side with more values, the squares of the
+        // other side's stay within a few times the merged squares about the
+        // mean.
+        const Statistic& larger = count >= other.count ? *this : other;
+        const Statistic& smaller = count >= other.count ? other : *this;
+        const long double q = larger.squaresAboutShift() + smaller.squaresAbout(larger.shift);
+        shift = larger.shift;
+        setSquares(q);
+    }
+    nonFinite += other.nonFinite;
+    ExactSum otherSum = other.sum;
+    otherSum.normalise();
+    sum.normalise();
+    sum.addNormalised(otherSum);
+    sum.normalise();
     count += other.count;
-    compensatedAdd(sum, sumCompensation, other.sum);
-    sumCompensation += other.sumCompensation;
     if (min > other.min) min = other.min;
     if (other.max > max) max = other.max;
+    recentre();
 }
 
-double Statistic::total() const { return sum + sumCompensation; }
-
-// The compensated total over the count is the closer mean while the total
-// is a number; a total that overflowed leaves Welford's mean the true one.
-// An infinite value makes both infinite or NaN.
-double Statistic::mean() const {
-    const double t = total();
-    if (std::isinf(t) && std::isfinite(runningMean)) return runningMean;
-    return t / static_cast<double>(count);
+// The mean square about the shift, (sum - n * shift)^2 / n, comes off the
+// squares about it.
+StatisticFigures Statistic::figures() const {
+    const long double n = static_cast<long double>(count);
+    if (nonFinite != 0) {
+        // An infinity or NaN among the values: the sum is infinite or NaN.
+        const long double t = nonFinite;
+        return {t, t / n, kNaN, kNaN};
+    }
+    const long double total = sum.value();
+    if (std::isnan(shift)) return {total, total / n, kNaN, kNaN};
+    ExactSum deviations = sum;
+    deviations.normalise();
+    deviations.addProduct(count, shift, true);
+    const long double d = deviations.value();
+    const long double squaresAboutMean = std::max(squaresAboutShift() - d * (d / n), 0.0L);
+    return {total, total / n, std::sqrt(squaresAboutMean / n), std::sqrt(squaresAboutMean / (n - 1))};
 }
 
-double Statistic::populationDeviation() const {
-    return squaredDeviations.rootOfShare(static_cast<double>(count));
-}
+double Statistic::total() const { return toDouble(figures().total); }
 
-double Statistic::sampleDeviation() const {
-    return squaredDeviations.rootOfShare(static_cast<double>(count) - 1);
-}
+double Statistic::mean() const { return toDouble(figures().mean); }
+
+double Statistic::populationDeviation() const { return toDouble(figures().populationDeviation); }
+
+double Statistic::sampleDeviation() const { return toDouble(figures().sampleDeviation); }
 
 std::ostream& write(std::ostream& os, const Statistic& s) {
     if (s.count == 0) return os << "no values" << std::endl;
+    const StatisticFigures f = s.figures();
     // Extremes still at their start values: every value was NaN.
     const bool anyNumber = s.min <= s.max;
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    return os << LineNumber{s.total()} << " / " << s.count << " = " << LineNumber{s.mean()}
-              << "   min: " << LineNumber{anyNumber ? s.min : nan} << "  max: " << LineNumber{anyNumber ? s.max : nan}
-              << "  sdev: " << LineNumber{s.populationDeviation()} << " est. " << LineNumber{s.sampleDeviation()}
+    return os << LineNumber{f.total} << " / " << s.count << " = " << LineNumber{f.mean}
+              << "   min: " << LineNumber{anyNumber ? s.min : kNaN} << "  max: " << LineNumber{anyNumber ? s.max : kNaN}
+              << "  sdev: " << LineNumber{f.populationDeviation} << " est. " << LineNumber{f.sampleDeviation}
               << std::endl;
 }

@@ -1,43 +1,71 @@
 #pragma once
-// Named script statistics: count, compensated sum, running mean and spread,
-// extremes.
+// Named script statistics: count, exact sum, spread about a shift, extremes.
 #include <cstdint>
 #include <limits>
 #include <ostream>
 
-// A sum of squares kept as value * 4^exponent: the squares of differences
-// near either end of the double range (1e200, 1e-200) neither overflow nor
-// vanish. The power of four is exact to scale by, so the sum rounds as an
-// unscaled one would.
-struct SquareSum {
-    double value = 0;
-    int exponent = 0;
+// The exact sum of finite doubles, as a fixed-point number whose lowest bit
+// is 2^-1074 (the smallest subnormal) with room above the largest double for
+// 2^64 of them: base-2^32 digits, lowest first, each in a signed 64-bit
+// integer. A value adds its 53-bit mantissa, shifted to its place, to three
+// digits; the carries wait in the digits' upper halves until `normalise`
+// passes them up. Each add puts less than 2^32 into a digit, so the digits
+// hold 2^30 adds between two normalisations without overflow.
+class ExactSum {
+public:
+    static constexpr std::uint64_t kAddsBetweenNormalisations = std::uint64_t(1) << 30;
 
-    // Adds the square of a difference d: d = 0 adds nothing; a d that is
-    // not a number or infinite leaves the sum undefined (NaN).
-    void addSquare(double d, double weight);
-    // Adds the product d * e of a difference and one at most as large with
-    // the same sign, as Welford's update does.
-    void addProduct(double d, double e);
-    void add(const SquareSum& other);
-    // The square root of sum / n, without forming the sum.
-    double rootOfShare(double n) const;
+    void add(double x);  // x finite
+    // Adds n * c exactly, or subtracts it; c finite.
+    void addProduct(std::uint64_t n, double c, bool subtract);
+    // Both sums normalised.
+    void addNormalised(const ExactSum& other);
+    // Every digit but the top one in [0, 2^32); the top one carries the sign.
+    void normalise();
+    // The sum rounded to the 64 bits of a long double: no sum of doubles
+    // overflows it.
+    long double value() const;
 
 private:
-    void addScaled(double t, int k);  // t * 4^k
+    // 1074 bits below 1, 1024 above for a double, 64 for the count, and the
+    // sign: 2163 bits in 68 digits.
+    static constexpr int kDigits = 68;
+    void addBits(std::uint64_t bits, unsigned position, std::int64_t sign);
+    std::int64_t digits[kDigits] = {};
 };
 
+// The figures of a statistic as written: a long double holds the sum of
+// 2^64 doubles, and a sample deviation above the largest double.
+struct StatisticFigures {
+    long double total;
+    long double mean;
+    long double populationDeviation;
+    long double sampleDeviation;
+};
+
+// The spread is kept as the sum of the squared deviations about a shift:
+// the first finite value, then the mean rounded to a double whenever the
+// count reaches a power of two and after a merge. The squares about it stay
+// below about 7 times those about the mean, so taking the mean square about the
+// shift, (sum - n * shift)^2 / n, off them cancels less than 3 bits; the
+// mean and that sum of deviations come from the exact sum. Scaled by
+// 2^-scaleExponent, the deviations of values near either end of the double
+// range, or whose difference overflows, neither overflow nor vanish when
+// squared.
 struct Statistic {
-    // Neumaier's compensated sum: sumCompensation holds the low-order part
-    // lost so far (to be added), so millions of small values add up without
-    // drift and a large value that cancels leaves the small ones standing.
-    double sum = 0;
-    double sumCompensation = 0;
-    // Welford's running mean and sum of squared deviations from it. No value
-    // is squared, so values close together do not cancel as a sum of squares
-    // minus the squared sum does.
-    double runningMean = 0;
-    SquareSum squaredDeviations;
+    // The finite values.
+    ExactSum sum;
+    // The sum of the infinite and not-a-number values: 0 while none came.
+    double nonFinite = 0;
+    // NaN until the first finite value.
+    double shift = std::numeric_limits<double>::quiet_NaN();
+    // Sum of ((x - shift) * scale)^2, compensated: squaresLow holds what
+    // rounding the additions lost. The sum of squares itself is
+    // (squares + squaresLow) * 4^scaleExponent.
+    double squares = 0;
+    double squaresLow = 0;
+    double scale = 1;  // 2^-scaleExponent
+    int scaleExponent = 0;
     // +inf and -inf until a value that is a number comes.
     double min = std::numeric_limits<double>::infinity();
     double max = -std::numeric_limits<double>::infinity();
@@ -47,10 +75,20 @@ struct Statistic {
 
     void add(double x);
     void merge(const Statistic& other);
+    StatisticFigures figures() const;
+    // The figures rounded to doubles.
     double total() const;
     double mean() const;
     double populationDeviation() const;
     double sampleDeviation() const;
+
+private:
+    void addSquareOutsideWindow(double x);
+    void settle();
+    void recentre();
+    long double squaresAboutShift() const;
+    long double squaresAbout(double c) const;
+    void setSquares(long double sumOfSquares);
 };
 
 std::ostream& write(std::ostream& os, const Statistic& s);

@@ -41,15 +41,113 @@ std::vector<double> repeated(const std::vector<double>& block, int times) {
     return values;
 }
 
+// base, base + step, ..., n values.
+std::vector<double> steps(double base, double step, int n) {
+    std::vector<double> values;
+    for (int k = 0; k < n; ++k) values.push_back(base + step * k);
+    return values;
+}
+
+// base + 37 k mod 101: spread over 0 to 100 in no order.
+std::vector<double> spreadOver101(double base, int n) {
+    std::vector<double> values;
+    for (int k = 0; k < n; ++k) values.push_back(base + 37 * k % 101);
+    return values;
+}
+
+// x and the n - 1 doubles above it, each next to the one before.
+std::vector<double> adjacentFrom(double x, int n) {
+    std::vector<double> values;
+    for (int k = 0; k < n; ++k, x = std::nextafter(x, inf)) values.push_back(x);
+    return values;
+}
+
+std::vector<double> prefixed(double first, const std::vector<double>& rest) {
+    std::vector<double> values{first};
+    values.insert(values.end(), rest.begin(), rest.end());
+    return values;
+}
+
+// Worker of the i-th of n values.
+struct Split {
+    const char* name;
+    int workers;
+    int (*workerOf)(int i, int n, int workers);
+};
+
+const Split kSplits[] = {
+    {"one worker", 1, [](int, int, int) { return 0; }},
+    {"2 workers in turn", 2, [](int i, int, int w) { return i % w; }},
+    {"3 workers in blocks", 3, [](int i, int n, int w) { return i * w / n; }},
+    {"7 workers in blocks", 7, [](int i, int n, int w) { return i * w / n; }},
+    {"8 workers, 5 of them idle", 8, [](int i, int, int) { return 2 + i % 3; }},
+    {"2 workers, the first has all but one", 2, [](int i, int n, int) { return i + 1 == n ? 1 : 0; }},
+    {"2 workers, the second has all but one", 2, [](int i, int, int) { return i == 0 ? 0 : 1; }},
+};
+
+std::vector<Statistic> workersOf(const std::vector<double>& values, const Split& split) {
+    std::vector<Statistic> workers(split.workers);
+    const int n = static_cast<int>(values.size());
+    for (int i = 0; i < n; ++i) workers[split.workerOf(i, n, split.workers)].add(values[i]);
+    return workers;
+}
+
+// The generator merges each worker's statistic into the main worker's entry,
+// which is empty when the main worker never counted that name.
+Statistic mergedInOrder(const std::vector<Statistic>& workers) {
+    Statistic merged;
+    for (const Statistic& w : workers) merged.merge(w);
+    return merged;
+}
+
+Statistic mergedLastFirst(const std::vector<Statistic>& workers) {
+    Statistic merged;
+    for (auto w = workers.rbegin(); w != workers.rend(); ++w) merged.merge(*w);
+    return merged;
+}
+
+Statistic mergedInPairs(const std::vector<Statistic>& all) {
+    std::vector<Statistic> workers = all;
+    while (workers.size() > 1) {
+        std::vector<Statistic> next;
+        for (std::size_t i = 0; i < workers.size(); i += 2) {
+            next.push_back(workers[i]);
+            if (i + 1 < workers.size()) next.back().merge(workers[i + 1]);
+        }
+        workers = next;
+    }
+    return workers.front();
+}
+
+struct MergeOrder {
+    const char* name;
+    Statistic (*merged)(const std::vector<Statistic>& workers);
+};
+
+const MergeOrder kMergeOrders[] = {
+    {"merged in order", mergedInOrder},
+    {"merged last first", mergedLastFirst},
+    {"merged in pairs", mergedInPairs},
+};
+
 struct LineCase {
     const char* name;
     std::vector<double> values;
     const char* line;
 };
 
+// The line of the values, and the same line with the values split among
+// workers in every way and merged in every order.
 void expectLines(const LineCase* begin, const LineCase* end) {
-    for (const LineCase* c = begin; c != end; ++c)
+    for (const LineCase* c = begin; c != end; ++c) {
         EXPECT_EQ(lineOf(c->values), c->line) << c->name;
+        for (const Split& split : kSplits) {
+            const std::vector<Statistic> workers = workersOf(c->values, split);
+            for (const MergeOrder& order : kMergeOrders)
+                EXPECT_EQ(lineOf(order.merged(workers)), c->line)
+                    << c->name << ", " << split.name << ", " << order.name;
+        }
+    }
 }
 
 TEST(Statistic, WritesTheLine) {
@@ -83,9 +181,63 @@ TEST(Statistic, KeepsItsPrecision) {
          "150 / 400 = 0.375   min: -1e+16  max: 1e+16  sdev: 7.07107e+15 est. 7.07992e+15\n"},
         {"1 + 1e100 + 1 - 1e100", {1, 1e100, 1, -1e100},
          "2 / 4 = 0.5   min: -1e+100  max: 1e+100  sdev: 7.07107e+99 est. 8.16497e+99\n"},
-        // The sum overflows; the mean and the spread do not.
+        // The sum is beyond the largest double; the mean and the spread are not.
         {"1e308 three times", {1e308, 1e308, 1e308},
-         "inf / 3 = 1e+308   min: 1e+308  max: 1e+308  sdev: 0 est. 0\n"},
+         "3e+308 / 3 = 1e+308   min: 1e+308  max: 1e+308  sdev: 0 est. 0\n"},
+    };
+    expectLines(std::begin(cases), std::end(cases));
+}
+
+// The exact figures, rounded to the 6 digits written: values whose
+// differences or sums overflow, near either end of the range, close together,
+// and mixtures of these.
+TEST(Statistic, WritesTheExactFigures) {
+    const double largest = std::numeric_limits<double>::max();
+    const double least = std::numeric_limits<double>::denorm_min();
+    const LineCase cases[] = {
+        {"1e308 -1e308", {1e308, -1e308},
+         "0 / 2 = 0   min: -1e+308  max: 1e+308  sdev: 1e+308 est. 1.41421e+308\n"},
+        {"1e308 1e308 -1e308", {1e308, 1e308, -1e308},
+         "1e+308 / 3 = 3.33333e+307   min: -1e+308  max: 1e+308  sdev: 9.42809e+307 est. 1.1547e+308\n"},
+        {"the largest double and its negative", {largest, -largest},
+         "0 / 2 = 0   min: -1.79769e+308  max: 1.79769e+308  sdev: 1.79769e+308 est. 2.54232e+308\n"},
+        {"1e308 and -1e308 alternately, 11 values", alternately(1e308, -1e308, 11),
+         "1e+308 / 11 = 9.09091e+306   min: -1e+308  max: 1e+308  sdev: 9.95859e+307 est. 1.04447e+308\n"},
+        {"-1.5e308 1.7e308 1e308 -1e308 3", {-1.5e308, 1.7e308, 1e308, -1e308, 3},
+         "2e+307 / 5 = 4e+306   min: -1.5e+308  max: 1.7e+308  sdev: 1.19432e+308 est. 1.33529e+308\n"},
+        {"1e15 + 0 to 100", steps(1e15, 1, 101),
+         "1.01e+17 / 101 = 1e+15   min: 1e+15  max: 1e+15  sdev: 29.1548 est. 29.3002\n"},
+        {"1e15 + 37 k mod 101, 40 values", spreadOver101(1e15, 40),
+         "4e+16 / 40 = 1e+15   min: 1e+15  max: 1e+15  sdev: 29.4869 est. 29.8625\n"},
+        {"1e16 + 0 to 100 in steps of 2", steps(1e16, 2, 51),
+         "5.1e+17 / 51 = 1e+16   min: 1e+16  max: 1e+16  sdev: 29.4392 est. 29.7321\n"},
+        {"30 adjacent doubles from 1e300", adjacentFrom(1e300, 30),
+         "3e+301 / 30 = 1e+300   min: 1e+300  max: 1e+300  sdev: 1.28708e+285 est. 1.30908e+285\n"},
+        {"30 adjacent doubles from 1e-300", adjacentFrom(1e-300, 30),
+         "3e-299 / 30 = 1e-300   min: 1e-300  max: 1e-300  sdev: 1.43491e-315 est. 1.45944e-315\n"},
+        {"30 adjacent doubles from 1", adjacentFrom(1, 30),
+         "30 / 30 = 1   min: 1  max: 1  sdev: 1.92189e-15 est. 1.95475e-15\n"},
+        {"1e-300 2e-300 4e-300 8e-300", {1e-300, 2e-300, 4e-300, 8e-300},
+         "1.5e-299 / 4 = 3.75e-300   min: 1e-300  max: 8e-300  sdev: 2.68095e-300 est. 3.0957e-300\n"},
+        {"1e300 3e300 -2e300", {1e300, 3e300, -2e300},
+         "2e+300 / 3 = 6.66667e+299   min: -2e+300  max: 3e+300  sdev: 2.0548e+300 est. 2.51661e+300\n"},
+        {"subnormals 1 2 3 7 times the least", {least, 2 * least, 3 * least, 7 * least},
+         "6.42285e-323 / 4 = 1.60571e-323   min: 4.94066e-324  max: 3.45846e-323  sdev: 1.12529e-323 est. "
+         "1.29937e-323\n"},
+        {"0 1e300 -1e300 1e-300", {0, 1e300, -1e300, 1e-300},
+         "1e-300 / 4 = 2.5e-301   min: -1e+300  max: 1e+300  sdev: 7.07107e+299 est. 8.16497e+299\n"},
+        {"1e308 -1e308 1e-310 1e308 -1e308", {1e308, -1e308, 1e-310, 1e308, -1e308},
+         "1e-310 / 5 = 2e-311   min: -1e+308  max: 1e+308  sdev: 8.94427e+307 est. 1e+308\n"},
+        {"1e-300 1e300 1 -1e300", {1e-300, 1e300, 1, -1e300},
+         "1 / 4 = 0.25   min: -1e+300  max: 1e+300  sdev: 7.07107e+299 est. 8.16497e+299\n"},
+        {"the least subnormal 1e308 -1e308", {least, 1e308, -1e308},
+         "4.94066e-324 / 3 = 1.64689e-324   min: -1e+308  max: 1e+308  sdev: 8.16497e+307 est. 1e+308\n"},
+        {"1e-300 then 1e300", {1e-300, 1e300},
+         "1e+300 / 2 = 5e+299   min: 1e-300  max: 1e+300  sdev: 5e+299 est. 7.07107e+299\n"},
+        {"1e15, then 0 and 1 alternately, 200 values", prefixed(1e15, alternately(0, 1, 200)),
+         "1e+15 / 201 = 4.97512e+12   min: 0  max: 1e+15  sdev: 7.03589e+13 est. 7.05346e+13\n"},
+        {"1e15 + k mod 101, 10100 values", spreadOver101(1e15, 10100),
+         "1.01e+19 / 10100 = 1e+15   min: 1e+15  max: 1e+15  sdev: 29.1548 est. 29.1562\n"},
     };
     expectLines(std::begin(cases), std::end(cases));
 }
@@ -139,18 +291,16 @@ TEST(Statistic, NotANumberLeavesTheExtremes) {
 constexpr double kRoundingTolerance = 1e-13;
 
 // Equal, or both NaN; finite values within a relative tolerance.
-void expectClose(double got, double want, const std::string& what, double tolerance = kRoundingTolerance) {
+void expectClose(double got, double want, const std::string& what) {
     if (std::isnan(want)) {
         EXPECT_TRUE(std::isnan(got)) << what << ": " << got;
     } else if (!std::isfinite(want) || want == 0) {
         EXPECT_EQ(got, want) << what;
     } else {
-        EXPECT_NEAR(got, want, std::abs(want) * tolerance) << what;
+        EXPECT_NEAR(got, want, std::abs(want) * kRoundingTolerance) << what;
     }
 }
 
-// The generator merges each worker's statistic into the main worker's entry,
-// which is empty when the main worker never counted that name.
 TEST(Statistic, MergedWorkersGiveWhatOneWorkerGives) {
     std::vector<double> quadratic;
     for (int i = 0; i < 1000; ++i) quadratic.push_back(0.001 * i * i - 0.3 * i);
@@ -161,13 +311,10 @@ TEST(Statistic, MergedWorkersGiveWhatOneWorkerGives) {
     struct Values {
         const char* name;
         std::vector<double> values;
-        double tolerance = kRoundingTolerance;  // of the deviations
     };
     const Values inputs[] = {
         {"0.001 i^2 - 0.3 i", quadratic},
-        // Each worker's mean is rounded at 1e9, 1e-7 from the true one: the
-        // deviations of 0.5 from it move by that much, differently per split.
-        {"1e9 and 1e9 + 1 alternately", alternately(1e9, 1e9 + 1, 1000), 1e-9},
+        {"1e9 and 1e9 + 1 alternately", alternately(1e9, 1e9 + 1, 1000)},
         {"1e16, 1, -1e16, 0.5 repeated", repeated({1e16, 1, -1e16, 0.5}, 100)},
         {"1e200 many times", std::vector<double>(50, 1e200)},
         {"1e308 many times", std::vector<double>(50, 1e308)},
@@ -177,36 +324,16 @@ TEST(Statistic, MergedWorkersGiveWhatOneWorkerGives) {
         {"an infinity among numbers", withInf},
         {"NaN only", std::vector<double>(20, nan)},
     };
-    // Worker of the i-th of n values.
-    struct Split {
-        const char* name;
-        int workers;
-        int (*workerOf)(int i, int n, int workers);
-    };
-    const Split splits[] = {
-        {"one worker", 1, [](int, int, int) { return 0; }},
-        {"2 workers in turn", 2, [](int i, int, int w) { return i % w; }},
-        {"3 workers in blocks", 3, [](int i, int n, int w) { return i * w / n; }},
-        {"7 workers in blocks", 7, [](int i, int n, int w) { return i * w / n; }},
-        {"8 workers, 5 of them idle", 8, [](int i, int, int) { return 2 + i % 3; }},
-        {"2 workers, the first has all but one", 2, [](int i, int n, int) { return i + 1 == n ? 1 : 0; }},
-    };
     for (const Values& input : inputs) {
         const Statistic alone = statisticOf(input.values);
-        const int n = static_cast<int>(input.values.size());
-        for (const Split& split : splits) {
+        for (const Split& split : kSplits) {
             const std::string what = std::string(input.name) + ", " + split.name;
-            std::vector<Statistic> workers(split.workers);
-            for (int i = 0; i < n; ++i) workers[split.workerOf(i, n, split.workers)].add(input.values[i]);
-            Statistic merged;
-            for (const Statistic& w : workers) merged.merge(w);
+            const Statistic merged = mergedInOrder(workersOf(input.values, split));
             EXPECT_EQ(merged.count, alone.count) << what;
             expectClose(merged.total(), alone.total(), what + ": total");
             expectClose(merged.mean(), alone.mean(), what + ": mean");
-            expectClose(merged.populationDeviation(), alone.populationDeviation(), what + ": deviation",
-                        input.tolerance);
-            expectClose(merged.sampleDeviation(), alone.sampleDeviation(), what + ": sample deviation",
-                        input.tolerance);
+            expectClose(merged.populationDeviation(), alone.populationDeviation(), what + ": deviation");
+            expectClose(merged.sampleDeviation(), alone.sampleDeviation(), what + ": sample deviation");
             expectClose(merged.min, alone.min, what + ": min");
             expectClose(merged.max, alone.max, what + ": max");
             EXPECT_EQ(lineOf(merged), lineOf(alone)) << what;

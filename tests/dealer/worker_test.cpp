@@ -146,10 +146,10 @@ TEST(Worker, CountAddsItsValues) {
     ASSERT_EQ(stats.size(), 3u);
     EXPECT_EQ(stats.at("empty").count, 0u);
     EXPECT_EQ(stats.at("mixed").count, 4u);
-    EXPECT_EQ(stats.at("mixed").sum, 7);
+    EXPECT_EQ(stats.at("mixed").total(), 7);
     EXPECT_EQ(stats.at("mixed").min, 0);
     EXPECT_EQ(stats.at("mixed").max, 4);
-    EXPECT_EQ(stats.at("7").sum, 2);
+    EXPECT_EQ(stats.at("7").total(), 2);
 }
 
 TEST(Worker, ScriptFileErrorsNameTheFile) {
