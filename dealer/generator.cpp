@@ -3,6 +3,7 @@
 #include <libintl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <exception>
 #include <future>
@@ -20,6 +21,7 @@
 #include "dealer/dealer_config.h"
 #include "dealer/fixed_cards_dealer.h"
 #include "dealer/script_sources.h"
+#include "dealer/standard_descriptors.h"
 #include "dealer/stop_signals.h"
 #include "dealer/worker.h"
 #include "kestrin/cpu_clock.h"
@@ -125,6 +127,8 @@ int runDeals(DealerConfig& config) {
 }  // namespace
 
 int runGenerator(int argc, const char* const* argv) {
+    // Before any file is opened: the catalogues, the scripts, a script's own.
+    if (occupyClosedStandardDescriptors()) failStandardOutput(EBADF);
     installStopSignalHandlers();
     ConsoleCodePageGuard codePage;
     kestrin::setUpMessageCatalogues(kTextDomain, kestrin::programPath(argc > 0 ? argv[0] : nullptr));

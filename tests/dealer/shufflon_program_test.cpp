@@ -249,6 +249,45 @@ TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {
     }
 }
 
+// A file opens on the lowest free descriptor: started with a standard one
+// closed, the program must not let a script's own file take its place.
+TEST(ShufflonProgram, AScriptsOwnFileNeverTakesAClosedStandardDescriptor) {
+    const std::string own = scratchPath("own_file");
+    const std::string opening = "local own = assert(io.open([[" + own + "]], 'w'))\n"
+                                "own:write('own\\n')\n"
+                                "own:write('standard input: ', tostring(io.read('*a')), '\\n')\n"
+                                "own:flush()\n"
+                                "kept = own\n";
+    const std::string ownText = "own\nstandard input: \n";
+    struct Case {
+        const char* redirection;
+        const char* more;  // the rest of the script
+        int status;
+        std::string err;
+        bool deals;  // the deals and the summary on standard output
+    };
+    const Case cases[] = {
+        {"<&-", "", 0, "", true},
+        {">&-", "", 1, "Error while writing to standard output: Bad file descriptor\n", false},
+        {"2>&-", "io.stderr:write('to standard error\\n')", 0, "", true},
+    };
+    for (const Case& c : cases) {
+        std::remove(own.c_str());
+        const std::string s = script("own_file", opening + c.more);
+        const Result r = dealer_testing::shufflonInShell("$SHUFFLON -j 2 -n 3 -f NESW " + quoted(s) + " " + c.redirection);
+        EXPECT_EQ(r.status, c.status) << c.redirection << "\n" << r.err;
+        EXPECT_EQ(r.err, c.err) << c.redirection;
+        EXPECT_EQ(dealer_testing::readFile(own), ownText) << c.redirection << ": the script's own file";
+        if (c.deals) {
+            EXPECT_EQ(linesOf(r.out).size(), 4u) << c.redirection << "\n" << r.out;
+            summaryDeals(r.out, 2);
+        } else {
+            EXPECT_EQ(r.out, "") << c.redirection;
+        }
+    }
+    std::remove(own.c_str());
+}
+
 TEST(ShufflonProgram, AFailingStatsKeepsTheDealsBeforeIt) {
     const std::string s = script("fifth", "n = 0\nfunction stats() n = n + 1\n"
                                           "if n == 5 then error('fifth deal', 0) end end");
