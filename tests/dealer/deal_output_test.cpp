@@ -340,10 +340,13 @@ protected:
     }
 
     // Waits until the worker waits with its last deal, or has added it.
-    void waitForTheWorker() {
-        testing_support::pollUntil(
-            [this] { return pushed == kLast || (pushed == kLast - 1 && sleeps(workerThread)); }, kDeadline,
-            kPollPause);
+    ::testing::AssertionResult waitForTheWorker() {
+        if (testing_support::pollUntil(
+                [this] { return pushed == kLast || (pushed == kLast - 1 && sleeps(workerThread)); }, kDeadline,
+                kPollPause))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the worker has added " << pushed << " of its " << kLast
+                                             << " deals and neither waits with the last one nor has added it";
     }
     bool workerDoneWithin() {
         return testing_support::pollUntil([this] { return pushed == kLast; }, kDeadline, kPollPause);
@@ -359,7 +362,7 @@ protected:
 };
 
 TEST_F(FullQueue, AWorkerWaitsForTheStalledPrinter) {
-    waitForTheWorker();
+    ASSERT_TRUE(waitForTheWorker());
     ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
     EXPECT_TRUE(reader.printedDeals().empty());
     reader.release();
@@ -370,7 +373,7 @@ TEST_F(FullQueue, AWorkerWaitsForTheStalledPrinter) {
 }
 
 TEST_F(FullQueue, StopLetsAWaitingWorkerGo) {
-    waitForTheWorker();
+    ASSERT_TRUE(waitForTheWorker());
     ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
     queue.stop();
     EXPECT_TRUE(workerDoneWithin()) << "the worker still waits for a stalled printer after the stop";
@@ -378,7 +381,7 @@ TEST_F(FullQueue, StopLetsAWaitingWorkerGo) {
 }
 
 TEST_F(FullQueue, APrinterThatFailsLetsTheWaitingWorkerGoOn) {
-    waitForTheWorker();
+    ASSERT_TRUE(waitForTheWorker());
     ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
     reader.release(true);
     EXPECT_TRUE(workerDoneWithin()) << "the worker still waits after the printer's turn failed";
