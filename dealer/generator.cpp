@@ -20,6 +20,7 @@
 #include "dealer/deal_print_queue.h"
 #include "dealer/dealer_config.h"
 #include "dealer/fixed_cards_dealer.h"
+#include "dealer/future_waiter.h"
 #include "dealer/script_sources.h"
 #include "dealer/standard_descriptors.h"
 #include "dealer/stop_signals.h"
@@ -40,28 +41,6 @@ std::uint64_t workerSeed(std::uint32_t term) {
                               static_cast<std::uint32_t>(std::time(nullptr));
     return sum;
 }
-
-// The workers, the queue, the dealer and the counter are used by the
-// worker threads until each future is ready, so nothing may be released
-// before: on every way out, stop the dealing and wait for all of them.
-class FutureWaiter {
-public:
-    FutureWaiter(std::list<std::future<void>>& futures, std::atomic<int>& remaining, DealPrintQueue& queue)
-        : futures(futures), remaining(remaining), queue(queue) {}
-    ~FutureWaiter() {
-        remaining.store(0);
-        queue.stop();
-        for (std::future<void>& f : futures)
-            if (f.valid()) f.wait();
-    }
-    FutureWaiter(const FutureWaiter&) = delete;
-    FutureWaiter& operator=(const FutureWaiter&) = delete;
-
-private:
-    std::list<std::future<void>>& futures;
-    std::atomic<int>& remaining;
-    DealPrintQueue& queue;
-};
 
 // Writes one line through the queue, whole: a stop signal ends the program
 // before or after it, never inside.
