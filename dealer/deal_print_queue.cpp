@@ -31,6 +31,12 @@ std::runtime_error outputError(int error) {
         formatMessage(gettext("Error while writing to standard output: %1%"), std::strerror(error)));
 }
 
+void failStandardOutput(int error) {
+    int none = 0;
+    outputFailure.compare_exchange_strong(none, error);
+    std::cout.setstate(std::ios_base::badbit);
+}
+
 void checkStandardOutput() {
     noteOutputFailure();
     if (std::cout) return;

@@ -17,6 +17,9 @@
 void checkStandardOutput();
 // The error that checkStandardOutput throws, for the reason error (errno).
 std::runtime_error outputError(int error);
+// Makes every later write to standard output fail for the reason error, as
+// writes to a descriptor that was closed at the start do.
+void failStandardOutput(int error);
 
 class DealPrintQueue {
 public:

@@ -3,10 +3,10 @@
 #include <libintl.h>
 
 #include <boost/format.hpp>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <iostream>
-#include <istream>
 #include <lua.hpp>
 #include <stdexcept>
 #include <tclap/CmdLine.h>
@@ -22,13 +22,26 @@ namespace {
 constexpr const char* kSeatKeys[4] = {"N", "E", "S", "W"};
 constexpr const char* kEmptyHandText = "...";
 
-// The -n value, read as a signed number so that "-1" or a value past the
-// counter's range is refused instead of wrapping around as unsigned would.
-struct DealCountValue {
+// A -j or -n value within [Least, Most]. TCLAP hands the text over as it is,
+// an empty one too, and readDecimalInteger reads it; a text that is no
+// number there is TCLAP's own parse error, as for any other bad value.
+template <long long Least, long long Most>
+struct CountArgument {
+    using ValueCategory = TCLAP::StringLike;
+
+    CountArgument& operator=(const std::string& text) {
+        if (readDecimalInteger(text, Least, Most, value) != IntegerReading::number)
+            throw TCLAP::ArgParseException("Couldn't read argument value from string '" + text + "'");
+        return *this;
+    }
+
     long long value;
 };
 
-std::istream& operator>>(std::istream& is, DealCountValue& out) { return is >> out.value; }
+using JobsArgument = CountArgument<INT_MIN, INT_MAX>;
+// Read as a signed number so that "-1" or a value past the counter's range
+// is refused with its own message instead of wrapping around as unsigned.
+using DealCountArgument = CountArgument<LLONG_MIN, LLONG_MAX>;
 
 // The script file names. A word starting with '-' before "--" is an option
 // that matches none of ours: TCLAP would take it as a file name, so it is
@@ -125,17 +138,41 @@ DealPrinter printerByName(const std::string& name) {
         formatMessage(gettext("\"%1%\" is not valid name of print format."), kestrin::messageText(name)));
 }
 
+IntegerReading readDecimalInteger(const std::string& text, long long least, long long most, long long& value) {
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t at = 0;
+    while (at < text.size() && blank(text[at])) ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+    const std::size_t digits = at;
+    // Accumulated towards the sign's side, so that LLONG_MIN reads too.
+    long long n = 0;
+    bool fits = true;
+    for (; at < text.size() && digit(text[at]); ++at) {
+        const int d = text[at] - '0';
+        if (negative ? n < (LLONG_MIN + d) / 10 : n > (LLONG_MAX - d) / 10) fits = false;
+        if (fits) n = n * 10 + (negative ? -d : d);
+    }
+    if (at == digits) return IntegerReading::notANumber;
+    while (at < text.size() && blank(text[at])) ++at;
+    if (at != text.size()) return IntegerReading::notANumber;
+    if (!fits || n < least || n > most) return IntegerReading::outOfRange;
+    value = n;
+    return IntegerReading::number;
+}
+
 bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {
     TCLAP::CmdLine cmd("Vandrell Tallyhand dealer (https://kestrin.example.org/shufflon)", ' ',
                        "13.11.0");
-    TCLAP::ValueArg<int> jobs(
+    TCLAP::ValueArg<JobsArgument> jobs(
         "j", "jobs",
         gettext("Number of threads to use (by default equals to number of available CPU cores). "
                 "If argument is non-positive, it will be increased by number of available CPU "
                 "cores (0 to use all cores, -1 to use all cores except one)."),
-        false, 0, gettext("number of threads"), cmd);
-    TCLAP::ValueArg<DealCountValue> num("n", "num", gettext("Number of hands to deal (10 by default)."),
-                                        false, DealCountValue{10}, gettext("number of hands"), cmd);
+        false, JobsArgument{0}, gettext("number of threads"), cmd);
+    TCLAP::ValueArg<DealCountArgument> num("n", "num", gettext("Number of hands to deal (10 by default)."),
+                                           false, DealCountArgument{10}, gettext("number of hands"), cmd);
     TCLAP::ValueArg<std::string> north("N", "north", gettext("Fixed cards in NORTH hand."), false,
                                        kEmptyHandText, "cards", cmd);
     TCLAP::ValueArg<std::string> east("E", "east", gettext("Fixed cards in EAST hand."), false,
@@ -155,7 +192,7 @@ bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {
     cmd.parse(argc, argv);
 
     try {
-        threadsFromJobs(config, jobs.getValue());
+        threadsFromJobs(config, static_cast<int>(jobs.getValue().value));
         const long long n = num.getValue().value;
         if (n < 0 || n > static_cast<long long>(kMaxDeals))
             throw std::runtime_error(formatMessage(
@@ -178,6 +215,25 @@ bool readConfInteger(lua_State* L, int& out, const char* key) {
     StackHeight height(L);
     pushField(L, -1, key, false);
     if (lua_isnil(L, -1)) return false;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        // Text is read as the command line reads it, not by Lua's wider
+        // rule (which takes "0x10" and "1e3").
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        long long value = 0;
+        switch (readDecimalInteger(std::string(text, length), INT_MIN, INT_MAX, value)) {
+        case IntegerReading::number:
+            out = static_cast<int>(value);
+            return true;
+        case IntegerReading::outOfRange:
+            throw std::runtime_error(
+                formatMessage(gettext("Error in configuration: \"%1%\" is out of range."), key));
+        case IntegerReading::notANumber:
+            break;
+        }
+        throw std::runtime_error(formatMessage(
+            gettext("Error in configuration: \"%1%\" has wrong type, integer is required."), key));
+    }
     int isNumber = 0;
     const lua_Number value = lua_tonumberx(L, -1, &isNumber);
     if (!isNumber)

@@ -42,6 +42,14 @@ unsigned int processorCount();
 
 DealPrinter printerByName(const std::string& name);
 
+// How a text reads as a whole number, by the one rule of the command line's
+// -j and -n and of conf's jobs and num given as text: an optional sign and
+// decimal digits, with blanks allowed around them (as Lua allows them
+// around a number). Not "", "0x10", "1e3" or "12.0".
+enum class IntegerReading { number, notANumber, outOfRange };
+// value is set when the reading is a number within [least, most].
+IntegerReading readDecimalInteger(const std::string& text, long long least, long long most, long long& value);
+
 // Applies the global `conf` of the state; false when it is nil.
 bool readConfiguration(DealerConfig& config, lua_State* L);
 bool readConfInteger(lua_State* L, int& out, const char* key);

@@ -3,6 +3,7 @@
 #include <libintl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <exception>
 #include <future>
@@ -19,7 +20,9 @@
 #include "dealer/deal_print_queue.h"
 #include "dealer/dealer_config.h"
 #include "dealer/fixed_cards_dealer.h"
+#include "dealer/future_waiter.h"
 #include "dealer/script_sources.h"
+#include "dealer/standard_descriptors.h"
 #include "dealer/stop_signals.h"
 #include "dealer/worker.h"
 #include "kestrin/cpu_clock.h"
@@ -38,28 +41,6 @@ std::uint64_t workerSeed(std::uint32_t term) {
                               static_cast<std::uint32_t>(std::time(nullptr));
     return sum;
 }
-
-// The workers, the queue, the dealer and the counter are used by the
-// worker threads until each future is ready, so nothing may be released
-// before: on every way out, stop the dealing and wait for all of them.
-class FutureWaiter {
-public:
-    FutureWaiter(std::list<std::future<void>>& futures, std::atomic<int>& remaining, DealPrintQueue& queue)
-        : futures(futures), remaining(remaining), queue(queue) {}
-    ~FutureWaiter() {
-        remaining.store(0);
-        queue.stop();
-        for (std::future<void>& f : futures)
-            if (f.valid()) f.wait();
-    }
-    FutureWaiter(const FutureWaiter&) = delete;
-    FutureWaiter& operator=(const FutureWaiter&) = delete;
-
-private:
-    std::list<std::future<void>>& futures;
-    std::atomic<int>& remaining;
-    DealPrintQueue& queue;
-};
 
 // Writes one line through the queue, whole: a stop signal ends the program
 // before or after it, never inside.
@@ -125,6 +106,8 @@ int runDeals(DealerConfig& config) {
 }  // namespace
 
 int runGenerator(int argc, const char* const* argv) {
+    // Before any file is opened: the catalogues, the scripts, a script's own.
+    if (occupyClosedStandardDescriptors()) failStandardOutput(EBADF);
     installStopSignalHandlers();
     ConsoleCodePageGuard codePage;
     kestrin::setUpMessageCatalogues(kTextDomain, kestrin::programPath(argc > 0 ? argv[0] : nullptr));

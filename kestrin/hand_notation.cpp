@@ -150,7 +150,14 @@ void readHand(CardSet& out, std::istream& in, const CardSet& used, bool dotsAllo
 void parseCardSet(CardSet& out, const std::string& text, const CardSet& used, bool dotsAllowed,
                   bool lineWords) {
     std::istringstream in(text);
-    readHand(out, in, used, dotsAllowed, lineWords);
+    try {
+        readHand(out, in, used, dotsAllowed, lineWords);
+    } catch (const unexpected_end& e) {
+        // The word readers see a stream, not the text: here the text is
+        // known, and the hand ran out of words at its end.
+        if (!e.text.empty() || text.empty()) throw;
+        throw unexpected_end(text, static_cast<int>(text.size()) + 1);
+    }
 }
 
 char* writeSuitRanks(SuitMask mask, char* buffer, bool voidDash) {

@@ -39,7 +39,9 @@ void parseHandText(CardSet& out, std::istream& in, const CardSet& used, bool dot
 void readHandFromStream(CardSet& out, std::istream& in, const CardSet& used, bool dotsAllowed);
 void readHand(CardSet& out, std::istream& in, const CardSet& used, bool dotsAllowed,
               bool lineWords);
-// One hand from the start of text; anything after it is ignored.
+// One hand from the start of text; anything after it is ignored. A text
+// that ends before the hand does is quoted in the error, at the position
+// one past its end.
 void parseCardSet(CardSet& out, const std::string& text, const CardSet& used, bool dotsAllowed,
                   bool lineWords);
 

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <fstream>
+#include <future>
 #include <iostream>
+#include <list>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -17,6 +23,11 @@
 #include "dealer/deal_printers.h"
 #include "dealer/dealer_config.h"
 #include "dealer/failing_allocation.h"
+#include "dealer/fixed_cards_dealer.h"
+#include "dealer/future_waiter.h"
+#include "dealer/scratch_files.h"
+#include "dealer/script_sources.h"
+#include "dealer/worker.h"
 #include "kestrin/hand_notation.h"
 #include "poll_until.h"
 #include "proc_stat.h"
@@ -330,6 +341,7 @@ protected:
                 queue.push(numbered(i));
                 ++pushed;
             }
+            workerEnded.set_value();
         });
     }
     void TearDown() override {
@@ -340,10 +352,13 @@ protected:
     }
 
     // Waits until the worker waits with its last deal, or has added it.
-    void waitForTheWorker() {
-        testing_support::pollUntil(
-            [this] { return pushed == kLast || (pushed == kLast - 1 && sleeps(workerThread)); }, kDeadline,
-            kPollPause);
+    ::testing::AssertionResult waitForTheWorker() {
+        if (testing_support::pollUntil(
+                [this] { return pushed == kLast || (pushed == kLast - 1 && sleeps(workerThread)); }, kDeadline,
+                kPollPause))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the worker has added " << pushed << " of its " << kLast
+                                             << " deals and neither waits with the last one nor has added it";
     }
     bool workerDoneWithin() {
         return testing_support::pollUntil([this] { return pushed == kLast; }, kDeadline, kPollPause);
@@ -355,11 +370,12 @@ protected:
     std::thread worker;
     std::atomic<pid_t> workerThread{0};
     std::atomic<std::uint64_t> pushed{0};
+    std::promise<void> workerEnded;
     std::string printError;
 };
 
 TEST_F(FullQueue, AWorkerWaitsForTheStalledPrinter) {
-    waitForTheWorker();
+    ASSERT_TRUE(waitForTheWorker());
     ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
     EXPECT_TRUE(reader.printedDeals().empty());
     reader.release();
@@ -370,7 +386,7 @@ TEST_F(FullQueue, AWorkerWaitsForTheStalledPrinter) {
 }
 
 TEST_F(FullQueue, StopLetsAWaitingWorkerGo) {
-    waitForTheWorker();
+    ASSERT_TRUE(waitForTheWorker());
     ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
     queue.stop();
     EXPECT_TRUE(workerDoneWithin()) << "the worker still waits for a stalled printer after the stop";
@@ -378,12 +394,137 @@ TEST_F(FullQueue, StopLetsAWaitingWorkerGo) {
 }
 
 TEST_F(FullQueue, APrinterThatFailsLetsTheWaitingWorkerGoOn) {
-    waitForTheWorker();
+    ASSERT_TRUE(waitForTheWorker());
     ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
     reader.release(true);
     EXPECT_TRUE(workerDoneWithin()) << "the worker still waits after the printer's turn failed";
     printing.join();
     EXPECT_EQ(printError, "the stalled write failed");
+}
+
+// Another worker's script fails while the printer stalls: the run is over,
+// and no worker may keep waiting for a printer that may never come back.
+TEST_F(FullQueue, AWorkerThatFailsLetsTheWaitingWorkerGo) {
+    ASSERT_TRUE(waitForTheWorker());
+    ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
+    const std::string path = dealer_testing::scratchPath("failing_filter.lua");
+    std::ofstream(path) << "function filter() error('the filter failed', 0) end";
+    ScriptSources scripts({path});
+    FixedCardsDealer dealer;
+    const kestrin::CardSet none[4] = {};
+    dealer.setFixedHands(none);
+    std::atomic<int> remaining(10);
+    Worker failing(scripts, dealer, remaining, queue, 1);
+    EXPECT_THROW(failing(), std::runtime_error);
+    EXPECT_TRUE(workerDoneWithin()) << "the worker still waits for the stalled printer after another one failed";
+    EXPECT_TRUE(reader.printedDeals().empty());
+    std::remove(path.c_str());
+}
+
+// The run ends (a worker could not be built, say) while the printer stalls.
+TEST_F(FullQueue, TheEndOfTheRunLetsTheWaitingWorkerGo) {
+    ASSERT_TRUE(waitForTheWorker());
+    ASSERT_EQ(pushed, kLast - 1) << "added a deal past the queue's capacity while the printer stalls";
+    std::atomic<int> remaining(10);
+    std::list<std::future<void>> futures;
+    futures.push_back(workerEnded.get_future());
+    std::atomic<bool> ended{false};
+    std::thread end([&] {
+        { FutureWaiter waiter(futures, remaining, queue); }
+        ended = true;
+    });
+    const bool endedInTime = testing_support::pollUntil([&] { return ended.load(); }, kDeadline, kPollPause);
+    reader.release();  // lets a waiter that still waits end
+    end.join();
+    EXPECT_TRUE(endedInTime) << "the end of the run waits for a worker that waits for the stalled printer";
+    EXPECT_EQ(remaining, 0);
+}
+
+// Holds a thread inside a signal handler until it is let go (or kDeadline
+// has passed): it holds no lock there, like a thread that was woken but
+// that a busy machine has not run yet.
+constexpr int kHoldSignal = SIGUSR1;
+std::atomic<bool> threadHeld{false};
+std::atomic<bool> heldThreadLetGo{false};
+
+void holdTheThread(int) {
+    threadHeld = true;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (timespec now = start; !heldThreadLetGo && now.tv_sec - start.tv_sec < kDeadline.count();
+         clock_gettime(CLOCK_MONOTONIC, &now)) {
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// Whether the thread came to be held.
+bool hold(std::thread& thread) {
+    static_assert(std::atomic<bool>::is_always_lock_free, "the handler uses atomic bools");
+    // Left in place: a signal still on its way must not find the default
+    // action, which ends the process.
+    struct sigaction action {};
+    action.sa_handler = holdTheThread;
+    sigemptyset(&action.sa_mask);
+    sigaction(kHoldSignal, &action, nullptr);
+    threadHeld = false;
+    heldThreadLetGo = false;
+    pthread_kill(thread.native_handle(), kHoldSignal);
+    return testing_support::pollUntil([] { return threadHeld.load(); }, kDeadline, kPollPause);
+}
+
+void letGo() { heldThreadLetGo = true; }
+
+// The printing thread's turn stalls in the printer with deal 0, and a
+// script's text waits for that turn to end.
+class WaitingText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        queue.setPrinter(reader.printer());
+        printing = std::thread([this] {
+            queue.push(numbered(0));
+            queue.flush();
+        });
+        ASSERT_TRUE(reader.waitUntilStalled()) << "the printer was never called";
+        text = std::thread([this] {
+            textThread = gettid();
+            queue.writeText("text\n", 5);
+        });
+        ASSERT_TRUE(testing_support::pollUntil([this] { return textThread != 0 && sleeps(textThread); },
+                                               kDeadline, kPollPause))
+            << "the text does not wait for the stalled printer";
+    }
+    void TearDown() override {
+        letGo();
+        queue.stop();
+        reader.release();
+        if (printing.joinable()) printing.join();
+        if (text.joinable()) text.join();
+    }
+
+    CapturedOutput out;  // outlives the threads that write to it
+    StalledReader reader;
+    DealPrintQueue queue;
+    std::thread printing;
+    std::thread text;
+    std::atomic<pid_t> textThread{0};
+};
+
+TEST_F(WaitingText, NoFlushStartsATurnAheadOfIt) {
+    // The printer goes on and its turn ends; the text's thread is told, but
+    // has not taken the next turn when a worker adds a deal and flushes.
+    ASSERT_TRUE(hold(text)) << "the text's thread was never held";
+    reader.release();
+    printing.join();
+    queue.push(numbered(1));
+    queue.flush();
+    EXPECT_EQ(reader.printedDeals(), numbersUpTo(0)) << "a flush printed deal 1 ahead of the waiting text";
+    EXPECT_EQ(out.text(), "");
+    letGo();
+    text.join();
+    EXPECT_EQ(out.text(), "text\n");
+    queue.flush();
+    EXPECT_EQ(reader.printedDeals(), numbersUpTo(1));
 }
 
 TEST(DealPrintQueue, AWorkerFindingTheQueueFullAndNoPrinterPrintsIt) {

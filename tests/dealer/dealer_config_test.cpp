@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <iostream>
 #include <lua.hpp>
 #include <sstream>
@@ -45,6 +46,53 @@ TEST(PrinterByName, KnowsTheFiveFormats) {
             EXPECT_EQ(std::string(e.what()), "\"" + std::string(bad) + "\" is not valid name of print format.");
         }
     }
+}
+
+TEST(ReadDecimalInteger, TakesASignAndDigitsOnly) {
+    constexpr long long kNone = 777;  // left in value when no number is read
+    struct Case {
+        const char* text;
+        long long least, most;
+        IntegerReading reading;
+        long long value;
+    };
+    const long long lo = LLONG_MIN, hi = LLONG_MAX;
+    const Case cases[] = {
+        {"0", lo, hi, IntegerReading::number, 0},
+        {"16", lo, hi, IntegerReading::number, 16},
+        {"016", lo, hi, IntegerReading::number, 16},
+        {"+16", lo, hi, IntegerReading::number, 16},
+        {"-16", lo, hi, IntegerReading::number, -16},
+        {" \t16\n ", lo, hi, IntegerReading::number, 16},
+        {"9223372036854775807", lo, hi, IntegerReading::number, LLONG_MAX},
+        {"-9223372036854775808", lo, hi, IntegerReading::number, LLONG_MIN},
+        {"9223372036854775808", lo, hi, IntegerReading::outOfRange, kNone},
+        {"-9223372036854775809", lo, hi, IntegerReading::outOfRange, kNone},
+        {"99999999999999999999999", lo, hi, IntegerReading::outOfRange, kNone},
+        {"2147483647", INT_MIN, INT_MAX, IntegerReading::number, INT_MAX},
+        {"2147483648", INT_MIN, INT_MAX, IntegerReading::outOfRange, kNone},
+        {"-2147483649", INT_MIN, INT_MAX, IntegerReading::outOfRange, kNone},
+        {"", lo, hi, IntegerReading::notANumber, kNone},
+        {"  ", lo, hi, IntegerReading::notANumber, kNone},
+        {"+", lo, hi, IntegerReading::notANumber, kNone},
+        {"-", lo, hi, IntegerReading::notANumber, kNone},
+        {"0x10", lo, hi, IntegerReading::notANumber, kNone},
+        {"1e3", lo, hi, IntegerReading::notANumber, kNone},
+        {"12.0", lo, hi, IntegerReading::notANumber, kNone},
+        {"1 2", lo, hi, IntegerReading::notANumber, kNone},
+        {"--1", lo, hi, IntegerReading::notANumber, kNone},
+        {"+-1", lo, hi, IntegerReading::notANumber, kNone},
+        {"- 1", lo, hi, IntegerReading::notANumber, kNone},
+        {"twelve", lo, hi, IntegerReading::notANumber, kNone},
+        {"99999999999999999999999x", lo, hi, IntegerReading::notANumber, kNone},
+    };
+    for (const Case& c : cases) {
+        long long value = kNone;
+        EXPECT_EQ(readDecimalInteger(c.text, c.least, c.most, value), c.reading) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
+    long long value = kNone;
+    EXPECT_EQ(readDecimalInteger(std::string("12\0", 3), 0, 100, value), IntegerReading::notANumber);
 }
 
 TEST(FormatMessage, ReplacesThePlaceholder) {
@@ -162,6 +210,7 @@ TEST(ReadConfiguration, AppliesTheTable) {
         {"conf = {}", 10, 2, printShort},
         {"conf = {num = 5}", 5, 2, printShort},
         {"conf = {num = '12'}", 12, 2, printShort},
+        {"conf = {num = ' -0 ', jobs = '+3'}", 0, 3, printShort},
         {"conf = {num = 7.9}", 7, 2, printShort},
         {"conf = {num = 0, jobs = 3}", 0, 3, printShort},
         {"conf = {format = 'NESW', other = {}}", 10, 2, printNESW},
@@ -204,6 +253,12 @@ TEST(ReadConfiguration, RejectsBadValues) {
         {"conf = {num = -1}", "Error in configuration: \"num\" can't be negative."},
         {"conf = {num = {}}", "Error in configuration: \"num\" has wrong type, integer is required."},
         {"conf = {num = 'twelve'}", "Error in configuration: \"num\" has wrong type, integer is required."},
+        {"conf = {num = '0x10'}", "Error in configuration: \"num\" has wrong type, integer is required."},
+        {"conf = {jobs = ''}", "Error in configuration: \"jobs\" has wrong type, integer is required."},
+        {"conf = {num = '12\\0'}", "Error in configuration: \"num\" has wrong type, integer is required."},
+        {"conf = {num = '-1'}", "Error in configuration: \"num\" can't be negative."},
+        {"conf = {num = '2147483648'}", "Error in configuration: \"num\" is out of range."},
+        {"conf = {jobs = '-99999999999999999999'}", "Error in configuration: \"jobs\" is out of range."},
         {"conf = {jobs = true}", "Error in configuration: \"jobs\" has wrong type, integer is required."},
         {"conf = {num = 2^31}", "Error in configuration: \"num\" is out of range."},
         {"conf = {jobs = -2^40}", "Error in configuration: \"jobs\" is out of range."},

@@ -65,6 +65,8 @@ std::string loadAndRun(ScriptSources& sources) {
 }
 
 const std::string kRefused = std::to_string(LUA_ERRFILE) + ": " + kTooLong;
+// A file that is all interpreter line loads as an empty chunk.
+const std::string kEmptyChunk = "x is not 1";
 
 TEST(ScriptSources, AFileUpToTheLimitLoadsAndALongerOneIsRefused) {
     struct Case {
@@ -82,6 +84,9 @@ TEST(ScriptSources, AFileUpToTheLimitLoadsAndALongerOneIsRefused) {
         {"interpreter line within the limit", settingX(kLimit, "#!/usr/bin/shufflon\n"), ""},
         // What Lua skips counts: an endless first line is refused too.
         {"interpreter line over the limit", "#!" + std::string(kLimit, 'x') + "\nx = 1", kRefused},
+        {"interpreter line whose line end is the last byte", "#" + std::string(kLimit - 2, 'x') + "\n", kEmptyChunk},
+        {"interpreter line up to the limit, no line end", "#" + std::string(kLimit - 1, 'x'), kEmptyChunk},
+        {"interpreter line whose line end is one byte over", "#" + std::string(kLimit - 1, 'x') + "\n", kRefused},
     };
     const std::string path = dealer_testing::scratchPath("limit.lua");
     for (const Case& c : cases) {
@@ -89,8 +94,8 @@ TEST(ScriptSources, AFileUpToTheLimitLoadsAndALongerOneIsRefused) {
         ScriptSources sources({path}, kLimit);
         EXPECT_EQ(loadAndRun(sources), c.outcome) << c.name;
         // The text kept is what later workers compile.
-        if (c.outcome.empty()) {
-            EXPECT_EQ(loadAndRun(sources), "") << c.name << ", compiled again";
+        if (c.outcome != kRefused) {
+            EXPECT_EQ(loadAndRun(sources), c.outcome) << c.name << ", compiled again";
         }
     }
     std::remove(path.c_str());
@@ -110,6 +115,8 @@ TEST(ScriptSources, APipeThatGoesOnIsReadNoFurtherThanTheLimit) {
         {"over the limit, going on", settingX(3 * kLimit), false, kRefused},
         {"one byte over the limit, going on", settingX(kLimit + 1), false, kRefused},
         {"endless first line, going on", "#" + std::string(3 * kLimit, 'x'), false, kRefused},
+        {"first line of exactly the limit, closed", "#" + std::string(kLimit - 1, 'x'), true, kEmptyChunk},
+        {"first line one byte over the limit, going on", "#" + std::string(kLimit, 'x'), false, kRefused},
     };
     for (const Case& c : cases) {
         int ends[2];

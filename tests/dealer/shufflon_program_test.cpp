@@ -228,6 +228,8 @@ TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {
     const std::string missing = dealer_testing::scratchPath("shufflon_missing.lua");
     const Case cases[] = {
         {{"-N", "AK.QJ.T9.8765", "-S", "AK..."}, "error: Following cards are in more than one hand: AK...\n"},
+        {{"-E", "AKQ"}, "error: Error in \"AKQ\" at position 4: Unexpected end.\n"},
+        {{script("shorthand", "conf = {E = 'AKQ'}")}, "Error in \"AKQ\" at position 4: Unexpected end.\n"},
         {{"-n", "-1"}, "error: Number of hands must be between 0 and 2147483647.\n"},
         {{"-n", "99999999999"}, "error: Number of hands must be between 0 and 2147483647.\n"},
         {{missing}, "Error while executing script from file \"" + missing + "\":\ncannot open " + missing +
@@ -247,6 +249,45 @@ TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {
         EXPECT_EQ(r.err, c.err) << c.args[0];
         EXPECT_EQ(r.out.find("Number of hands dealt"), std::string::npos) << c.args[0];
     }
+}
+
+// A file opens on the lowest free descriptor: started with a standard one
+// closed, the program must not let a script's own file take its place.
+TEST(ShufflonProgram, AScriptsOwnFileNeverTakesAClosedStandardDescriptor) {
+    const std::string own = scratchPath("own_file");
+    const std::string opening = "local own = assert(io.open([[" + own + "]], 'w'))\n"
+                                "own:write('own\\n')\n"
+                                "own:write('standard input: ', tostring(io.read('*a')), '\\n')\n"
+                                "own:flush()\n"
+                                "kept = own\n";
+    const std::string ownText = "own\nstandard input: \n";
+    struct Case {
+        const char* redirection;
+        const char* more;  // the rest of the script
+        int status;
+        std::string err;
+        bool deals;  // the deals and the summary on standard output
+    };
+    const Case cases[] = {
+        {"<&-", "", 0, "", true},
+        {">&-", "", 1, "Error while writing to standard output: Bad file descriptor\n", false},
+        {"2>&-", "io.stderr:write('to standard error\\n')", 0, "", true},
+    };
+    for (const Case& c : cases) {
+        std::remove(own.c_str());
+        const std::string s = script("own_file", opening + c.more);
+        const Result r = dealer_testing::shufflonInShell("$SHUFFLON -j 2 -n 3 -f NESW " + quoted(s) + " " + c.redirection);
+        EXPECT_EQ(r.status, c.status) << c.redirection << "\n" << r.err;
+        EXPECT_EQ(r.err, c.err) << c.redirection;
+        EXPECT_EQ(dealer_testing::readFile(own), ownText) << c.redirection << ": the script's own file";
+        if (c.deals) {
+            EXPECT_EQ(linesOf(r.out).size(), 4u) << c.redirection << "\n" << r.out;
+            summaryDeals(r.out, 2);
+        } else {
+            EXPECT_EQ(r.out, "") << c.redirection;
+        }
+    }
+    std::remove(own.c_str());
 }
 
 TEST(ShufflonProgram, AFailingStatsKeepsTheDealsBeforeIt) {
@@ -270,12 +311,55 @@ TEST(ShufflonProgram, ParserHandlesItsOwnOptions) {
                              "<cards>", "<number of hands>", "--ignore_rest"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-f", "pbn"}, {"-n"}, {"-j", "x"},
-                                                 {"-n", "1.5"}, {"-N"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-f", "pbn"}, {"-n"}, {"-j", "x"}, {"-n", "1.5"}, {"-N"}, {"-n", ""}, {"-j", ""},
+          {"--num", ""}, {"--jobs", ""}, {"-n", "0x10"}, {"-j", " "}}) {
+        const std::string name = args[0] + (args.size() > 1 ? " '" + args[1] + "'" : "");
         const Result r = shufflon(args);
-        EXPECT_EQ(r.status, 1) << args[0];
-        EXPECT_NE(r.err.find("PARSE ERROR"), std::string::npos) << args[0] << ": " << r.err;
-        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_NE(r.err.find("PARSE ERROR"), std::string::npos) << name << ": " << r.err;
+        EXPECT_EQ(r.out, "") << name;
+    }
+}
+
+// A count given as text reads the same on the command line and in conf.
+TEST(ShufflonProgram, CommandLineAndConfReadCountsByOneRule) {
+    constexpr int kRefused = -1;
+    struct Case {
+        const char* option;
+        const char* key;
+        const char* text;
+        int value;  // deals printed or threads used; kRefused
+    };
+    const Case cases[] = {
+        {"-n", "num", "16", 16},          {"-n", "num", " 16 ", 16},       {"-n", "num", "+16", 16},
+        {"-n", "num", "016", 16},         {"-n", "num", "0x10", kRefused}, {"-n", "num", "", kRefused},
+        {"-n", "num", "1e1", kRefused},   {"-n", "num", "16.0", kRefused}, {"-n", "num", "1 6", kRefused},
+        {"-n", "num", "-0", 0},           {"-n", "num", "-1", kRefused},   {"-n", "num", "99999999999", kRefused},
+        {"-j", "jobs", "3", 3},           {"-j", "jobs", " 3", 3},         {"-j", "jobs", "0x3", kRefused},
+        {"-j", "jobs", "", kRefused},     {"-j", "jobs", "3.0", kRefused},
+    };
+    // What a run printed: the deals, or the threads of its summary.
+    const auto outcome = [](const Case& c, const Result& r) {
+        if (r.status != 0) return kRefused;
+        const std::vector<std::string> lines = linesOf(r.out);
+        std::smatch m;
+        if (lines.empty() || !std::regex_match(lines.back(), m, kSummary)) return -2;
+        return c.key == std::string("num") ? static_cast<int>(lines.size()) - 1 : std::stoi(m[2]);
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> fixed =
+            c.key == std::string("num") ? std::vector<std::string>{"-j", "1", "-f", "NESW"}
+                                        : std::vector<std::string>{"-n", "0", "-f", "none"};
+        std::vector<std::string> commandLine = fixed;
+        commandLine.insert(commandLine.end(), {c.option, c.text});
+        std::vector<std::string> conf = fixed;
+        conf.push_back(script("count", std::string("conf = {") + c.key + " = [[" + c.text + "]]}"));
+        const std::string name = std::string(c.option) + " '" + c.text + "'";
+        const Result fromCommandLine = shufflon(commandLine);
+        EXPECT_EQ(outcome(c, fromCommandLine), c.value) << name << " on the command line\n" << fromCommandLine.err;
+        const Result fromConf = shufflon(conf);
+        EXPECT_EQ(outcome(c, fromConf), c.value) << name << " in conf\n" << fromConf.err;
     }
 }
 

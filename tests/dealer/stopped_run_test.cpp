@@ -104,6 +104,15 @@ bool readSome(int fd, std::string& out, std::size_t most, int waitMs) {
     return true;
 }
 
+// Reads until out holds text; false when the output ends first, or the
+// deadline comes.
+bool readUntilTheOutputHolds(int fd, std::string& out, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    while (out.find(text) == std::string::npos)
+        if (std::chrono::steady_clock::now() > deadline || !readSome(fd, out, SIZE_MAX, 100)) return false;
+    return true;
+}
+
 // Reads on at full speed until the program has gone, then reaps it unless
 // that was done.
 void readToTheEnd(int fd, pid_t pid, StoppedRun& run, bool reaped = false) {
@@ -221,6 +230,32 @@ bool expectAWriteWaits(pid_t pid, int fd, StoppedRun& run, const char* what) {
     kill(pid, SIGKILL);
     readToTheEnd(fd, pid, run);
     return false;
+}
+
+// Whether /proc/<pid>/syscall, which shows a write that waits, exists here.
+bool writeWaitsAreVisible() { return static_cast<bool>(std::ifstream("/proc/self/syscall")); }
+constexpr const char* kNoSyscallFile = "no /proc/<pid>/syscall to see a write wait";
+
+// A run whose standard output goes to a pipe that nobody reads, as behind a
+// pager left open: the thread that writes to it blocks for good.
+struct UnreadPipeRun {
+    pid_t pid = -1;
+    int fd = -1;  // the pipe's reading end
+    StoppedRun run;
+};
+
+// Starts shufflon with args behind an unread pipe and waits until a write to
+// it waits; when none comes, fails the test with what and ends the program.
+bool startBehindAnUnreadPipe(const std::vector<std::string>& args, const char* what, UnreadPipeRun& p) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return false;
+    }
+    p.pid = startShufflon(args, fds[1], fds[0]);
+    close(fds[1]);
+    p.fd = fds[0];
+    return expectAWriteWaits(p.pid, p.fd, p.run, what);
 }
 
 // What one look at a process in /proc shows: whether none of its threads
@@ -403,7 +438,7 @@ TEST(StoppedRun, ASecondSignalEndsARunStuckOnAStalledTerminal) {
     // The terminal's output is suspended, as Ctrl-S does: the deal the
     // program is writing stays unfinished for good, so the first signal must
     // wait and the second end the run.
-    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
+    if (!writeWaitsAreVisible()) GTEST_SKIP() << kNoSyscallFile;
     const Terminal terminal = openTerminal();
     ASSERT_GE(terminal.master, 0);
     const int slave = open(terminal.slaveName.c_str(), O_RDWR | O_NOCTTY);
@@ -415,28 +450,26 @@ TEST(StoppedRun, ASecondSignalEndsARunStuckOnAStalledTerminal) {
     stopWithTwoSignals(pid, terminal.master, run);
 }
 
-// Standard output goes to a pipe that nobody reads, as behind a pager left
-// open: the printing thread blocks in its write for good.
+// The printing thread blocks in its write for good.
 TEST(StoppedRun, MemoryStaysFlatBehindAReaderWhoStopsReading) {
-    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = startShufflon({"-j", "4", "-n", "2147483647", "-f", "full"}, fds[1], fds[0]);
-    close(fds[1]);
-    StoppedRun run;
+    if (!writeWaitsAreVisible()) GTEST_SKIP() << kNoSyscallFile;
+    UnreadPipeRun p;
+    // The wait for the write also sees the program started: before its
+    // exec, the child has the resident memory of this test.
+    if (!startBehindAnUnreadPipe({"-j", "4", "-n", "2147483647", "-f", "full"}, "the printer's write does not wait",
+                                 p))
+        return;
     long peakKiB = 0;
-    // The first wait also sees the program started: before its exec, the
-    // child has the resident memory of this test.
-    if (!waitUntilAWriteWaits(pid) || !settles(pid, peakKiB)) {
+    if (!settles(p.pid, peakKiB)) {
         ADD_FAILURE() << "the workers do not wait for the blocked printer; resident " << peakKiB << " KiB";
-        kill(pid, SIGKILL);
-        readToTheEnd(fds[0], pid, run);
+        kill(p.pid, SIGKILL);
+        readToTheEnd(p.fd, p.pid, p.run);
         return;
     }
     // The first signal waits for the write that never ends: meanwhile the
     // run deals no more than before it.
-    stopWithTwoSignals(pid, fds[0], run, [&] {
-        EXPECT_TRUE(settles(pid, peakKiB)) << "after the first signal; resident " << peakKiB << " KiB";
+    stopWithTwoSignals(p.pid, p.fd, p.run, [&] {
+        EXPECT_TRUE(settles(p.pid, peakKiB)) << "after the first signal; resident " << peakKiB << " KiB";
     });
 }
 
@@ -444,7 +477,7 @@ TEST(StoppedRun, MemoryStaysFlatBehindAReaderWhoStopsReading) {
 // workers deal on: after the first signal, that write still waits, and no
 // worker may start another deal.
 TEST(StoppedRun, NoWorkerDealsAfterTheFirstSignal) {
-    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
+    if (!writeWaitsAreVisible()) GTEST_SKIP() << kNoSyscallFile;
     // The scripts run once per worker, one after another, so the first
     // worker alone finds no marker.
     const std::string marker = dealer_testing::scratchPath("first_worker");
@@ -459,57 +492,65 @@ TEST(StoppedRun, NoWorkerDealsAfterTheFirstSignal) {
         "  if writes then writes = false; io.write(string.rep('x', 1048576)) end\n"
         "  return false\n"
         "end\n");
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = startShufflon({"-j", "3", "-f", "none", script}, fds[1], fds[0]);
-    close(fds[1]);
-    StoppedRun run;
-    if (!expectAWriteWaits(pid, fds[0], run, "the first worker's write does not wait")) return;
-    stopWithTwoSignals(pid, fds[0], run, [&] {
-        long peakKiB = 0;
-        EXPECT_TRUE(settles(pid, peakKiB)) << "the other workers go on dealing after the first signal";
-    });
+    UnreadPipeRun p;
+    if (startBehindAnUnreadPipe({"-j", "3", "-f", "none", script}, "the first worker's write does not wait", p)) {
+        stopWithTwoSignals(p.pid, p.fd, p.run, [&] {
+            long peakKiB = 0;
+            EXPECT_TRUE(settles(p.pid, peakKiB)) << "the other workers go on dealing after the first signal";
+        });
+    }
     std::remove(marker.c_str());
 }
 
 // A statistic line far longer than a pipe holds: a signal while it is
 // written must leave the line whole.
 TEST(StoppedRun, ASignalLeavesTheStatisticLineWhole) {
-    if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/<pid>/syscall to see a write wait";
+    if (!writeWaitsAreVisible()) GTEST_SKIP() << kNoSyscallFile;
     constexpr std::size_t kNameLength = 1 << 18;
     const std::string name(kNameLength, 'x');
     const std::string script = dealer_testing::script(
         "long_statistic", "function stats() count(string.rep('x', " + std::to_string(kNameLength) + "), 1) end\n");
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = startShufflon({"-n", "1", "-f", "none", script}, fds[1], fds[0]);
-    close(fds[1]);
-    StoppedRun run;
-    if (!expectAWriteWaits(pid, fds[0], run, "the statistic line's write does not wait")) return;
-    kill(pid, SIGINT);
-    readToTheEnd(fds[0], pid, run);
-    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << "status " << run.status;
-    const std::vector<std::string> lines = linesOf(run.out);
+    UnreadPipeRun p;
+    if (!startBehindAnUnreadPipe({"-n", "1", "-f", "none", script}, "the statistic line's write does not wait", p))
+        return;
+    kill(p.pid, SIGINT);
+    readToTheEnd(p.fd, p.pid, p.run);
+    EXPECT_TRUE(WIFSIGNALED(p.run.status) && WTERMSIG(p.run.status) == SIGINT) << "status " << p.run.status;
+    const std::vector<std::string> lines = linesOf(p.run.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind(name + ": 1 / 1 = 1 ", 0), 0u)
-        << "the statistic line is cut after " << run.out.size() << " bytes";
-    EXPECT_EQ(run.out.back(), '\n') << "ends inside a line";
+        << "the statistic line is cut after " << p.run.out.size() << " bytes";
+    EXPECT_EQ(p.run.out.back(), '\n') << "ends inside a line";
 }
 
 TEST(StoppedRun, ASignalEndsARunThatIsNotPrinting) {
-    // A filter that accepts nothing: no write is under way to wait for.
-    const std::string never = dealer_testing::script("never", "function filter() return false end");
+    // A filter that accepts nothing: no write is under way to wait for. Each
+    // worker says once that it deals, which it does only after the handlers
+    // are in place, so the signal finds them rather than its default action.
+    const std::string dealing = "dealing\n";
+    const std::string never = dealer_testing::script("never",
+                                                     "local told = false\n"
+                                                     "function filter()\n"
+                                                     "  if not told then told = true; io.write('dealing\\n') end\n"
+                                                     "  return false\n"
+                                                     "end\n");
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const pid_t pid = startShufflon({"-j", "2", "-f", "NESW", never}, fds[1], fds[0]);
         close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        kill(pid, sig);
         StoppedRun run;
+        if (!readUntilTheOutputHolds(fds[0], run.out, dealing)) {
+            ADD_FAILURE() << strsignal(sig) << ": no worker said that it deals; output: " << run.out;
+            kill(pid, SIGKILL);
+            readToTheEnd(fds[0], pid, run);
+            continue;
+        }
+        kill(pid, sig);
         readToTheEnd(fds[0], pid, run);
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == sig) << strsignal(sig) << ": status " << run.status;
-        EXPECT_EQ(run.out, "") << strsignal(sig);
+        // The other worker may have said it too.
+        EXPECT_TRUE(run.out == dealing || run.out == dealing + dealing) << strsignal(sig) << ": " << run.out;
     }
 }
 

@@ -107,9 +107,11 @@ TEST(ParseCardSet, Errors) {
         {"A.K.Q.J", spadeAce,
          "Error in \"A\" at position 1: card \"A\" is already in use (in other hand or earlier in "
          "this hand)"},
-        {"AKQ Q43 KJT", 0, "Error: Unexpected end."},
+        {"AKQ Q43 KJT", 0, "Error in \"AKQ Q43 KJT\" at position 12: Unexpected end."},
+        {"AKQ", 0, "Error in \"AKQ\" at position 4: Unexpected end."},
+        {"AKQ ", 0, "Error in \"AKQ \" at position 5: Unexpected end."},
         {"", 0, "Error: Unexpected end."},
-        {"S AKQ H", 0, "Error: Unexpected end."},
+        {"S AKQ H", 0, "Error in \"S AKQ H\" at position 8: Unexpected end."},
         // Fewer than three dots: refused without reading past the word.
         {"AKQJT.Q43.KJT", 0, "Error in \"AKQJT.Q43.KJT\" at position 14: Unexpected end."},
         {"AK.Q", 0, "Error in \"AK.Q\" at position 5: Unexpected end."},
@@ -150,7 +152,7 @@ TEST(LineWords, EmptyLineIsAVoid) {
     parseCardSet(out, "AKQJT\n\nKJT\n32\n", 0, true, true);
     EXPECT_EQ(out, hand(0x1f00, 0, 0x0b00, 0x0003));
     EXPECT_EQ(errorOf("AKQJT\nQ43\nKJT\n32", 0, true), "");  // the last word ends at the input's end
-    EXPECT_EQ(errorOf("AKQJT\nQ43\n", 0, true), "Error: Unexpected end.");
+    EXPECT_EQ(errorOf("AKQJT\nQ43\n", 0, true), "Error in \"AKQJT\nQ43\n\" at position 11: Unexpected end.");
 }
 
 TEST(LineWords, StreamStaysUsableAfterHand) {
