@@ -73,6 +73,7 @@ struct FieldRequest {
 // text is converted in here as well: the conversion allocates.
 int getFieldProtected(lua_State* L) {
     const auto* request = static_cast<const FieldRequest*>(lua_touserdata(L, 2));
+    lua_settop(L, 1);  // the metatable's __index may be a script's: it sees no address of ours
     lua_getfield(L, 1, request->key);
     if (request->asText && lua_type(L, -1) == LUA_TNUMBER) lua_tolstring(L, -1, nullptr);
     return 1;

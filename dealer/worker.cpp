@@ -87,6 +87,7 @@ struct ScriptToRun {
 
 int Worker::luaRunScriptFile(lua_State* L) {
     const ScriptToRun& script = *static_cast<const ScriptToRun*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);  // the script's caller keeps no address of ours on its stack
     // The first worker reads the file here, as its script's turn comes: an
     // earlier script may have written it.
     if (script.scripts->load(L, script.index) != LUA_OK) return lua_error(L);
@@ -96,6 +97,7 @@ int Worker::luaRunScriptFile(lua_State* L) {
 
 int Worker::luaBindHands(lua_State* L) {
     Worker& worker = *static_cast<Worker*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);  // setting a global may call a script's metamethod
     for (int seat = 0; seat < 4; ++seat) {
         worker.hands[seat] = pushCardSet(L);
         // Anchored in the registry as well: a script that rebinds the global

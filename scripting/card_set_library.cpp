@@ -69,6 +69,8 @@ CardSet cardSetAt(lua_State* L, int arg, int metatable) {
         lua_pop(L, 1);
         if (registered) return *static_cast<CardSet*>(lua_touserdata(L, arg));
     }
+    // The error's message handler runs above this frame: it finds no metatable here.
+    lua_settop(L, metatable - 1);
     cardSetExpected(L, arg, type);
 }
 

@@ -63,19 +63,6 @@ int debugSetMetatableWithoutFinalizer(lua_State* L) {
     return setMetatableExceptUserdata(L);
 }
 
-// debug.getlocal([thread,] level or function, local), showing no locals of C
-// functions: their stack slots may hold a library's metatable, as the
-// card-set library's checks do while they raise an argument error (which
-// an xpcall handler sees). Upvalue 1 is the library function.
-int getLuaLocal(lua_State* L) {
-    lua_State* target = L;
-    const int arg = threadArgument(L, target);
-    if (lua_isfunction(L, arg + 1) || isLuaFrame(L, target, arg + 1)) return callWrappedFunction(L);
-    luaL_checkint(L, arg + 2);
-    lua_pushnil(L);
-    return 1;
-}
-
 // xpcall's message handler around the script's, upvalue 1: Lua calls it with
 // hooks off when the limit's hook raised the error, so a handler that never
 // returned would never be stopped. Once the run is stopped, the error passes
@@ -213,7 +200,6 @@ void closeDebugLibrary(lua_State* L, int globals) {
     const int debug = lua_gettop(L);
     setFunction(L, debug, "sethook", refuseHooks);
     setFunction(L, debug, "getregistry", refuseRegistry);
-    wrapLibraryField(L, debug, "getlocal", getLuaLocal, 0);
     lua_getfield(L, globals, "getmetatable");
     lua_setfield(L, debug, "getmetatable");
     rewrapLibraryField(L, debug, "setmetatable", debugSetMetatableWithoutFinalizer);

@@ -11,9 +11,8 @@
 //     field, and the metatables of the libraries' own objects (files, card
 //     sets, the table of loaded C libraries) are out of reach, so no script
 //     gives them a finalizer of its own: debug.getregistry raises,
-//     debug.getmetatable answers as getmetatable does, a file's methods are
-//     a table of their own rather than its metatable, and debug.getlocal
-//     shows no stack slots of C functions.
+//     debug.getmetatable answers as getmetatable does, and a file's methods
+//     are a table of their own rather than its metatable.
 //   - xpcall calls no message handler once the run is stopped: Lua calls it
 //     with hooks off for the error that the limit's hook raises.
 //   - coroutine.resume and coroutine.wrap keep the limit on the coroutine

@@ -74,12 +74,16 @@ struct FilterCall {
 
 // Runs inside lua_pcall, so nothing it does (a filter redefined as a
 // non-function, a globals table with raising metamethods, running out of
-// memory) can raise outside protection.
+// memory) can raise outside protection. While the script runs, this frame
+// holds the filter's arguments only: neither the call's address nor the
+// card sets' metatable waits on its stack.
 int runFilter(lua_State* L) {
     auto* call = static_cast<FilterCall*>(lua_touserdata(L, 1));
-    const int metatable = pushCardSetMetatable(L);  // one lookup for the four sets
+    lua_settop(L, 0);
     lua_getglobal(L, filterName);
+    const int metatable = pushCardSetMetatable(L);  // one lookup for the four sets
     for (const kestrin::CardSet* hand : call->hands) *pushCardSetWith(L, metatable) = *hand;
+    lua_remove(L, metatable);
     lua_callk(L, filterArguments, 1, 0, nullptr);
     if (lua_isboolean(L, -1))
         call->answer = lua_toboolean(L, -1) ? 1.0 : 0.0;

@@ -1,14 +1,20 @@
 #include "scripting/standard_libraries.h"
 
+#include <climits>
+#include <cstring>
+
 int callWrappedFunction(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
-bool isLuaFrame(lua_State* L, lua_State* target, int levelArgument) {
-    lua_Debug ar;
-    if (!lua_getstack(target, luaL_checkint(L, levelArgument), &ar))
-        return luaL_argerror(L, levelArgument, "level out of range");
-    return lua_getinfo(target, "S", &ar) && ar.what[0] != 'C';
-}
+namespace {
 
+constexpr const char* textMode = "t";
+// The options debug.getinfo knows.
+constexpr const char* frameInfoOptions = "SlnutfL";
+// Lua's name for a stack slot of a Lua function that holds none of its locals.
+constexpr const char* temporaryName = "(*temporary)";
+
+// The debug functions' optional first argument: sets target to that thread,
+// or to L when there is none, and returns how many arguments it took (0 or 1).
 int threadArgument(lua_State* L, lua_State*& target) {
     if (!lua_isthread(L, 1)) {
         target = L;
@@ -17,10 +23,6 @@ int threadArgument(lua_State* L, lua_State*& target) {
     target = lua_tothread(L, 1);
     return 1;
 }
-
-namespace {
-
-constexpr const char* textMode = "t";
 
 // load(chunk, name, mode, env) and loadfile(name, mode, env) with their mode
 // forced to text; upvalue 1 is the library function, upvalue 2 the index of
@@ -114,9 +116,17 @@ int luaUpvaluesOnly(lua_State* L) {
 // or a library function that a wrapper guards. Every Lua function is a
 // script's own. Upvalue 1 is the library function: called in this call, it
 // counts the levels from here as it would from its own.
+// An unknown option is refused before the library sees it. Lua 5.2 takes a
+// '>' in front with a level too, and then pops the thread's top stack value
+// as the function, walking down that thread's stack (past what the
+// program's C frames keep there, past its bottom) call by call; any other
+// unknown option fails only after 'f' or 'L' pushed a value onto the
+// thread's stack, where it stays.
 int frameInfoWithoutCFunctions(lua_State* L) {
     lua_State* target = L;
     const int arg = threadArgument(L, target);
+    const char* options = luaL_optstring(L, arg + 2, "");
+    luaL_argcheck(L, options[std::strspn(options, frameInfoOptions)] == '\0', arg + 2, "invalid option");
     const bool ofFrame = !lua_isfunction(L, arg + 1);
     const int results = callWrappedFunction(L);
     if (!ofFrame || !lua_istable(L, -1)) return results;
@@ -132,15 +142,61 @@ int frameInfoWithoutCFunctions(lua_State* L) {
     return results;
 }
 
-// debug.setlocal([thread,] level, local, value), refusing C functions;
-// upvalue 1 is the library function.
-int setLuaLocal(lua_State* L) {
+// What debug.getlocal and debug.setlocal reach of a frame: the locals,
+// parameters and varargs of a Lua function. Lua 5.2 shows the frame's other
+// stack slots too, which stay out of reach:
+//   - a C function's: raw pointers, the program's objects, a library's
+//     metatable or buffer;
+//   - a Lua function's temporaries: above its live registers they keep what
+//     earlier calls left there (such as a C function's slots), and writing
+//     one can break the interpreter (a table being built, replaced by a
+//     number, is then written to as a table).
+enum class FrameSlot { none, hidden, local };
+
+// The slot of target's frame at the level in argument levelArgument, whose
+// index is the next argument. Raises the library's error for a level out of
+// range.
+FrameSlot frameSlot(lua_State* L, lua_State* target, int levelArgument) {
+    lua_Debug ar;
+    if (!lua_getstack(target, luaL_checkint(L, levelArgument), &ar)) {
+        luaL_argerror(L, levelArgument, "level out of range");
+        return FrameSlot::none;  // not reached: the error is raised
+    }
+    const int index = luaL_checkint(L, levelArgument + 1);
+    if (!lua_getinfo(target, "S", &ar) || ar.what[0] == 'C') return FrameSlot::hidden;
+    // Lua negates a negative index to find a vararg: the smallest int
+    // stays negative and points far below the stack.
+    if (index == INT_MIN) return FrameSlot::none;
+    const char* name = lua_getlocal(target, &ar, index);
+    if (!name) return FrameSlot::none;
+    lua_pop(target, 1);
+    return std::strcmp(name, temporaryName) == 0 ? FrameSlot::hidden : FrameSlot::local;
+}
+
+// debug.getlocal([thread,] level or function, local); upvalue 1 is the
+// library function.
+int getScriptLocal(lua_State* L) {
     lua_State* target = L;
     const int arg = threadArgument(L, target);
-    const bool luaFrame = isLuaFrame(L, target, arg + 1);
     luaL_checkint(L, arg + 2);
+    if (lua_isfunction(L, arg + 1) || frameSlot(L, target, arg + 1) == FrameSlot::local)
+        return callWrappedFunction(L);
+    lua_pushnil(L);  // no local of that index
+    return 1;
+}
+
+// debug.setlocal([thread,] level, local, value); upvalue 1 is the library
+// function.
+int setScriptLocal(lua_State* L) {
+    lua_State* target = L;
+    const int arg = threadArgument(L, target);
+    const FrameSlot slot = frameSlot(L, target, arg + 1);
     luaL_checkany(L, arg + 3);
-    if (!luaFrame) return 0;  // no local to set
+    if (slot == FrameSlot::hidden) return 0;  // no local to set
+    if (slot == FrameSlot::none) {
+        lua_pushnil(L);  // as the library answers
+        return 1;
+    }
     return callWrappedFunction(L);
 }
 
@@ -194,7 +250,8 @@ void closeDebugDoors(lua_State* L) {
     wrapLibraryField(L, debug, "getupvalue", luaUpvaluesOnly, 0);
     wrapLibraryField(L, debug, "setupvalue", luaUpvaluesOnly, 0);
     wrapLibraryField(L, debug, "getinfo", frameInfoWithoutCFunctions, 0);
-    wrapLibraryField(L, debug, "setlocal", setLuaLocal, 0);
+    wrapLibraryField(L, debug, "getlocal", getScriptLocal, 0);
+    wrapLibraryField(L, debug, "setlocal", setScriptLocal, 0);
     wrapLibraryField(L, debug, "setmetatable", setMetatableExceptUserdata, 0);
     lua_settop(L, debug - 2);
 }

@@ -6,12 +6,16 @@
 //     Lua searcher of require): Lua 5.2 runs precompiled chunks unverified;
 //   - debug.getregistry gives a read-only view: the registry holds the
 //     metatables and references that the C code relies on;
-//   - the upvalues and stack slots of C functions are out of reach of
-//     debug.getupvalue, debug.setupvalue and debug.setlocal: they hold raw
-//     pointers and buffers;
+//   - the upvalues of C functions are out of reach of debug.getupvalue and
+//     debug.setupvalue: they hold raw pointers and buffers;
+//   - debug.getlocal and debug.setlocal reach the locals, parameters and
+//     varargs of Lua functions only, never a C function's stack slots nor
+//     a Lua function's temporaries, which keep what earlier calls left;
 //   - no function of a C function's frame: debug.getinfo leaves it out,
 //     and a wrapper calls the library function it guards in its own call,
 //     so that function is no frame (nor a hook's event) at all;
+//   - debug.getinfo refuses an unknown option, '>' among them: Lua 5.2
+//     would take the function from the top of a thread's stack;
 //   - debug.setmetatable leaves full userdata alone: a card set given the
 //     metatable of files would be written to as a file.
 //   - os.setlocale only answers queries: the locale is the whole program's,
@@ -38,13 +42,3 @@ int callWrappedFunction(lua_State* L);
 // debug.setmetatable of every script, which refuses full userdata; a
 // constraint's state wraps it again.
 int setMetatableExceptUserdata(lua_State* L);
-
-// For the debug functions that take a level of target's stack as argument
-// levelArgument: whether that level is a Lua function's frame. Raises the
-// library's error for a level out of range. Called by a wrapper, which the
-// library function it calls counts as level 0 as its own call.
-bool isLuaFrame(lua_State* L, lua_State* target, int levelArgument);
-
-// The debug functions' optional first argument: sets target to that thread,
-// or to L when there is none, and returns how many arguments it took (0 or 1).
-int threadArgument(lua_State* L, lua_State*& target);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dealer/shufflon_run.h"
+#include "debug_library_probe.h"
 #include "frame_functions.h"
 #include "hand_text.h"
 #include "kestrin/hand_notation.h"
@@ -218,6 +219,31 @@ function stats() check('stats') end
 )lua";
     const Result r = shufflon({"-j", "2", "-n", "3", "-f", "none", script("frames", check)});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Wherever the program calls a script, no debug call crashes it or hands
+// out what the script could not reach: the program's addresses and C
+// functions, kept on the stack beneath the script's frames.
+TEST(ShufflonProgram, DebugCallsHandOutOnlyWhatTheScriptReaches) {
+    const std::string probe = std::string(testing_support::debugLibraryProbe) + R"lua(
+local function probe(where)
+  local faults = debugCallsHandOutOnlyReachableValues(N)
+  if faults ~= '' then error(where .. ':\n' .. faults, 0) end
+end
+probe('script file')
+conf = setmetatable({}, {__index = function(t, key) if key == 'N' then probe('conf') end end})
+function filter() probe('filter') return true end
+local statsProbed = false
+function stats() if not statsProbed then statsProbed = true probe('stats') end end
+)lua";
+    // Several seconds of probing, sanitized: far from hung on a busy machine.
+    constexpr int probeHangSeconds = 600;
+    const Result r = dealer_testing::runCaptured(
+        dealer_testing::commandLine({"-j", "1", "-n", "1", "-f", "none", script("debug_probe", probe)},
+                                    dealer_testing::kUntranslated, probeHangSeconds),
+        scratchPath("shufflon_debug_probe"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "c_frame_slots.h"
 #include "dealer/deal_printers.h"
+#include "dealer/dealer_config.h"
 #include "dealer/scratch_files.h"
 #include "hand_text.h"
 #include "kestrin/hand_notation.h"
@@ -248,6 +250,25 @@ TEST(Worker, PrintGoesToStandardOutput) {
     }
     std::cout.rdbuf(old);
     EXPECT_EQ(captured.str(), "a\t1\tnil\ttrue\n\n");
+}
+
+// Where the program calls a script (conf's metatable, filter, stats), the
+// C frames beneath keep no address of the program's.
+TEST(Worker, FramesBeneathTheScriptKeepNoProgramValues) {
+    WorkerRun run({scriptFile("frames", "held = {}\n"
+                                        "local function look(where) held[#held + 1] = where .. ': ' .. "
+                                        "programValuesInCFrames() end\n"
+                                        "conf = setmetatable({}, {__index = function(t, k) "
+                                        "if k == 'num' then look('conf') end end})\n"
+                                        "function filter() look('filter') return true end\n"
+                                        "function stats() look('stats') end\n")},
+                  1);
+    lua_State* L = run->luaState();
+    lua_register(L, "programValuesInCFrames", testing_support::programValuesInCFrames);
+    DealerConfig config;
+    EXPECT_TRUE(readConfiguration(config, L));
+    (*run)();
+    EXPECT_EQ(run.eval("table.concat(held, '|')"), "conf: |filter: |stats: ");
 }
 
 TEST(Worker, SameSeedSameDeals) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <thread>
@@ -99,7 +100,10 @@ std::string failureInChild(double cpuSeconds, const std::function<void()>& work)
         char buffer[512];
         ssize_t n = 0;
         while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) failure.append(buffer, static_cast<size_t>(n));
-        if (failure.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) failure = "the child failed";
+        if (failure.empty() && WIFSIGNALED(status))
+            failure = std::string("ended by signal: ") + strsignal(WTERMSIG(status));
+        else if (failure.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            failure = "the child failed";
     }
     close(pipeEnds[0]);
     return failure;

@@ -41,7 +41,8 @@ long double cpuSecondsUntilStopped(LimitedState& state, const std::string& body)
 // Runs work in a child process, which the kernel stops once it has spent
 // `cpuSeconds` of CPU time (rounded up to whole seconds), however busy the
 // machine: "" when work returned, else what went wrong (the message of an
-// exception that work threw, or that it did not end).
+// exception that work threw, the signal that ended the child, or that it
+// did not end).
 std::string failureInChild(double cpuSeconds, const std::function<void()>& work);
 
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "c_frame_slots.h"
 #include "constraint_states.h"
 #include "scripting/card_set_library.h"
 
@@ -79,6 +80,26 @@ TEST_F(Filter, ScriptsCannotCorruptTheProgram) {
         lua_State* state = luaL_newstate();
         loadFilterScript(state, body);
         EXPECT_EQ(callFilterOnHands(state, deal), 1.0) << body;
+        lua_close(state);
+    }
+}
+
+// While the filter runs, and while a message handler runs above a card-set
+// function that raises, the C frames beneath keep no address of the
+// program's nor the card sets' metatable, which a constraint must not reach.
+TEST_F(Filter, FramesBeneathTheScriptKeepNoProgramValues) {
+    const char* const bodies[] = {
+        "held = programValuesInCFrames()",
+        "xpcall(function() return N + 5 end, function() held = programValuesInCFrames() end)",
+        "xpcall(function() return C.hcp(N, S, 5) end, function() held = programValuesInCFrames() end)",
+    };
+    for (const char* body : bodies) {
+        lua_State* state = luaL_newstate();
+        loadFilterScript(state, body);
+        lua_register(state, "programValuesInCFrames", testing_support::programValuesInCFrames);
+        callFilterOnHands(state, deal);
+        lua_getglobal(state, "held");
+        EXPECT_STREQ(lua_tostring(state, -1), "") << body;
         lua_close(state);
     }
 }

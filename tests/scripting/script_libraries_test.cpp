@@ -11,6 +11,7 @@
 #include <string>
 
 #include "constraint_states.h"
+#include "debug_library_probe.h"
 #include "frame_functions.h"
 #include "lua_session.h"
 #include "scripting/card_set_library.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using testing_support::debugLibraryProbe;
 using testing_support::failureInChild;
 using testing_support::frameFunctionsCheck;
 using testing_support::LimitedState;
@@ -28,6 +30,9 @@ using testing_support::someDeal;
 constexpr double hangSeconds = 10;
 // Ample for the calls below, even sanitized.
 constexpr double testLimit = 2;
+// CPU time a child running the debug library's probe may take before it
+// counts as hung: the probe takes a few seconds, sanitized.
+constexpr double probeHangSeconds = 120;
 
 int openStandard(lua_State* L) {
     openStandardLibraries(L);
@@ -46,6 +51,12 @@ struct ChunkResult {
     const char* chunk;
     const char* result;
 };
+
+// The states of scripts: shufflon's and a constraint's.
+const struct {
+    const char* name;
+    lua_CFunction open;
+} scriptStates[] = {{"standard", openStandard}, {"constraint", openConstraint}};
 
 // A session with the libraries `open` gives and N bound to a card set.
 struct ScriptState : testing_support::LuaSession {
@@ -88,11 +99,7 @@ TEST(StandardLibraries, ScriptsKeepNativeCodeAndTheRegistryView) {
 // calls a constraint, which trusts its argument.
 TEST(ScriptLibraries, FramesShowOnlyFunctionsTheScriptReaches) {
     const std::string check = std::string(frameFunctionsCheck) + "\nreturn framesShowOnlyReachableFunctions()";
-    const struct {
-        const char* name;
-        lua_CFunction open;
-    } states[] = {{"standard", openStandard}, {"constraint", openConstraint}};
-    for (const auto& s : states) EXPECT_EQ(ScriptState(s.open).results(check), "") << s.name;
+    for (const auto& s : scriptStates) EXPECT_EQ(ScriptState(s.open).results(check), "") << s.name;
 
     LimitedState dealer;
     loadFilterScript(dealer.L, std::string(frameFunctionsCheck) +
@@ -105,9 +112,9 @@ TEST(ScriptLibraries, FramesShowOnlyFunctionsTheScriptReaches) {
     }
 }
 
-// debug.getinfo and debug.setlocal answer as the library's, except on a C
-// function's frame: getinfo leaves out its function, and setlocal leaves
-// its stack slots alone.
+// debug.getinfo, debug.getlocal and debug.setlocal answer as the library's,
+// except on a C function's frame: getinfo leaves out its function, and
+// getlocal and setlocal leave its stack slots alone.
 TEST(StandardLibraries, FrameFunctionsAnswerAsTheLibraryButOnCFrames) {
     testing_support::LuaSession library;
     ScriptState script(openStandard);
@@ -127,12 +134,17 @@ TEST(StandardLibraries, FrameFunctionsAnswerAsTheLibraryButOnCFrames) {
         "return debug.setlocal(co, 1, 1, 7), coroutine.resume(co)",
         "return pcall(debug.setlocal, 50, 1, 1)",
         "return pcall(debug.setlocal, 1, 1)",
+        "local function f(a, ...) local b = a * 2 local n1, v1 = debug.getlocal(1, 1) "
+        "local n2, v2 = debug.getlocal(1, 2) local n3, v3 = debug.getlocal(1, -1) "
+        "return n1, v1, n2, v2, n3, v3, debug.getlocal(1, -2) end return f(3, 4)",
+        "return pcall(debug.getinfo, 1, 'S>')",
     };
     for (const char* chunk : chunks) EXPECT_EQ(script.results(chunk), library.results(chunk)) << chunk;
     const ChunkResult cFrames[] = {
         {"return pcall(function() return debug.getinfo(2, 'fS').what, debug.getinfo(2, 'f').func end)",
          "true C nil"},
         {"return pcall(function() return select('#', debug.setlocal(2, 1, 5)) end)", "true 0"},
+        {"return pcall(function() return debug.getlocal(2, 1) end)", "true nil"},
     };
     for (const auto& c : cFrames) EXPECT_EQ(script.results(c.chunk), c.result) << c.chunk;
 }
@@ -160,6 +172,21 @@ TEST(ConstraintLibraries, NoFinalizerOfAScriptEverRuns) {
         "xpcall(function() return N + 5 end, function() for level = 1, 6 do for i = 1, 12 do "
         "local ok, _, v = pcall(debug.getlocal, level, i) "
         "if ok and type(v) == 'table' and rawget(v, '__len') then v.__gc = loop end end end end)",
+        // Down the stack of the thread that resumed a coroutine, where the
+        // dealer's call keeps the hands' metatable.
+        "local main = coroutine.running() coroutine.wrap(function() for i = 1, 16 do "
+        "local ok, info = pcall(debug.getinfo, main, 0, '>f') local v = ok and info.func "
+        "if type(v) == 'table' and rawget(v, '__len') then rawset(v, '__gc', loop) return end end end)()",
+        // The registers above a Lua function's locals keep what a card-set
+        // call left there: a metamethod sees them all, and so does a look at
+        // a coroutine that died in that function.
+        "local function taint() for i = 1, 12 do local _, v = debug.getlocal(3, i) "
+        "if type(v) == 'table' and rawget(v, '__len') then v.__gc = loop end end end "
+        "local mm = setmetatable({}, {__index = function() taint() end}) "
+        "local function f() local n = N:hcp() local x = mm.x local a, b, c, d = 1, 2, 3, 4 return x end f()",
+        "local co = coroutine.create(function() local n = N:hcp() local y = n + nil local a, b, c = 1, 2, 3 end) "
+        "coroutine.resume(co) for i = 1, 12 do local _, v = debug.getlocal(co, 0, i) "
+        "if type(v) == 'table' and rawget(v, '__len') then v.__gc = loop end end",
         // The metatable of files, whose objects have finalizers already.
         "io.stdout.__index.__gc = loop",
         "getmetatable(io.stdout).__gc = loop",
@@ -280,6 +307,92 @@ TEST(ConstraintLibraries, ReplacedFunctionsAnswerAsTheStandardOnes) {
         "return tostring(io.stdout):match('^file %(') ~= nil",
     };
     for (const char* chunk : chunks) EXPECT_EQ(constraint.results(chunk), standard.results(chunk)) << chunk;
+}
+
+// Every debug function, on threads in every state and from every kind of
+// frame, with levels, options and indices in and out of range: nothing
+// crashes, and nothing comes out that the script could not reach before
+// (such as the card sets' metatable, which a constraint must not reach, or
+// the addresses and C functions of the program's own calls).
+TEST(ScriptLibraries, DebugCallsHandOutOnlyWhatTheScriptReaches) {
+    const std::string probe = std::string(debugLibraryProbe) +
+                              "\nlocal faults = debugCallsHandOutOnlyReachableValues(N, E, S, W) "
+                              "if faults ~= '' then error(faults, 0) end";
+    for (const auto& s : scriptStates) {
+        EXPECT_EQ(failureInChild(probeHangSeconds,
+                                 [&] {
+                                     const std::string faults = ScriptState(s.open).results(probe);
+                                     if (!faults.empty()) throw std::runtime_error(faults);
+                                 }),
+                  "")
+            << s.name;
+    }
+    EXPECT_EQ(failureInChild(probeHangSeconds,
+                             [&] {
+                                 LimitedState dealer;
+                                 loadFilterScript(dealer.L, probe + " return true");
+                                 callFilterOnHands(dealer.L, someDeal);
+                             }),
+              "")
+        << "a constraint called by a dealer";
+}
+
+// Lua 5.2 lets debug.getinfo pop a thread's stack ('>' with a level), and
+// reach or write a frame's every stack slot (an index out of int range, or
+// the temporaries above a Lua function's locals). Each chunk, which crashed
+// the program or reached what a card-set call left behind, answers.
+TEST(ScriptLibraries, DebugCallsStayWithinTheFramesLocals) {
+    const ChunkResult cases[] = {
+        {"local co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co) "
+         "for i = 1, 100 do debug.getinfo(co, 0, '>f') end coroutine.resume(co) collectgarbage()",
+         "error: case:1: bad argument #3 to 'getinfo' (invalid option)"},
+        {"local co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co) "
+         "local refused = 0 for i = 1, 8 do if not pcall(debug.getinfo, co, 0, '>f') then refused = refused + 1 "
+         "end end collectgarbage() return refused, coroutine.resume(co)",
+         "8 true"},
+        // From a coroutine, down the stack of the thread that resumed it.
+        {"local main = coroutine.running() return coroutine.wrap(function() local answered = 0 "
+         "for i = 1, 12 do if pcall(debug.getinfo, main, 0, '>f') then answered = answered + 1 end end "
+         "return answered end)()",
+         "0"},
+        {"return pcall(debug.getinfo, 1, '>S')", "false bad argument #2 to 'debug.getinfo' (invalid option)"},
+        {"return pcall(debug.getinfo, print, '>S')", "false bad argument #2 to 'debug.getinfo' (invalid option)"},
+        {"return pcall(debug.getinfo, coroutine.running(), 0, 'Sf>')", "false bad argument #3 to 'debug.getinfo' (invalid option)"},
+        // Lua reads the smallest int as a vararg index far below the stack.
+        {"local function f(...) return debug.getlocal(1, -2^31) end return f(1, 2)", "nil"},
+        {"local function f(...) return debug.setlocal(1, -2^31, 5) end return f(1, 2)", "nil"},
+        {"local function f(...) local name, value = debug.getlocal(1, -1) "
+         "return name, value, debug.setlocal(1, -2, 9), ... end return f(1, 2)",
+         "(*vararg) 1 (*vararg) 1 9"},
+        // A table being built, replaced by a number, would be written to.
+        {"local function g() debug.setlocal(2, 1, 42) return 1 end "
+         "local function f() local t = {g(), g()} return #t end return f()",
+         "2"},
+        {"return 'x', debug.getlocal(1, 1)", "x nil"},
+        // A metamethod is called above every register of its caller, some
+        // of which keep the slots a card-set call used.
+        {"local mm = setmetatable({}, {__index = function() local shown = 0 "
+         "for i = 1, 12 do if debug.getlocal(2, i) then shown = shown + 1 end end return shown end}) "
+         "local function f() local n = N:hcp() local x = mm.x local a, b, c, d = 1, 2, 3, 4 return x end "
+         "return f()",
+         "1"},
+        // A coroutine that died in a Lua function, after a card-set call.
+        {"local co = coroutine.create(function() local n = N:hcp() local y = n + nil local a, b, c = 1, 2, 3 end) "
+         "coroutine.resume(co) local shown = {} "
+         "for i = 1, 12 do shown[#shown + 1] = debug.getlocal(co, 0, i) end return table.concat(shown, ' ')",
+         "n"},
+    };
+    for (const auto& s : scriptStates) {
+        for (const ChunkResult& c : cases) {
+            EXPECT_EQ(failureInChild(hangSeconds,
+                                     [&] {
+                                         const std::string result = ScriptState(s.open).results(c.chunk);
+                                         if (result != c.result) throw std::runtime_error("answered " + result);
+                                     }),
+                      "")
+                << s.name << ": " << c.chunk;
+        }
+    }
 }
 
 }  // namespace
