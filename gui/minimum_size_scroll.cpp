@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <typeinfo>
@@ -98,8 +99,25 @@ void MinimumSizeScroll::draw() {
     // note of its changed children: one that changed outside the strip (the
     // field that lost the focus) would keep its old pixels. Then everything
     // is drawn (clear_damage sets the bits to the value given).
-    if ((damage() & FL_DAMAGE_SCROLL) && content_.damage()) clear_damage(damage() | FL_DAMAGE_ALL);
+    const bool scrolled = damage() & FL_DAMAGE_SCROLL;
+    if (scrolled && content_.damage()) clear_damage(damage() | FL_DAMAGE_ALL);
+    const bool copied = scrolled && !(damage() & FL_DAMAGE_ALL);
     Fl_Scroll::draw();
+    if (copied) redrawFocusFrame();
+}
+
+void MinimumSizeScroll::redrawFocusFrame() {
+    // FLTK cuts a frame where the window ends before X dots it, so the
+    // dots of a focused widget cut by the edge follow its place: copied
+    // along by a scroll, they are no longer those of a fresh frame.
+    Fl_Widget* focused = Fl::focus();
+    if (!focused || focused == &content_ || !content_.contains(focused) || !focused->visible_r())
+        return;
+    int X, Y, W, H;
+    bbox(X, Y, W, H);
+    fl_push_clip(X, Y, W, H);
+    draw_child(*focused);
+    fl_pop_clip();
 }
 
 int MinimumSizeScroll::handle(int event) {

@@ -39,6 +39,8 @@ private:
     WindowSize shownSize() const;
     // Scrolls to the content's offset (left, top), or as near as stays inside it.
     void scrollWithin(int left, int top);
+    // Draws the focused widget of the content again over its copied pixels.
+    void redrawFocusFrame();
 
     Fl_Group content_;
     WindowSize minimum_;
