@@ -16,20 +16,33 @@ bool movesFocusOnPurpose(int event) {
     return event == FL_KEYBOARD || event == FL_SHORTCUT || event == FL_RELEASE;
 }
 
+// Tab with no widget focused: without a window manager no window gives the
+// focus to its first widget, and FLTK's Tab only moves a focus there is. It
+// enters the window as the focus would: at its first widget, Shift+Tab at
+// its last.
+bool tabIntoWindow(int event, Fl_Window* window) {
+    if (event != FL_KEYBOARD || Fl::event_key() != FL_Tab || Fl::focus() || !window) return false;
+    if (Fl::grab() || (Fl::modal() && Fl::modal() != window)) return false;
+    return window->take_focus() != 0;
+}
+
 // FLTK tells no group that the focus moved inside it (the group that moves
 // it by Tab takes the key itself), so the events are watched from outside.
-// Only a move from a widget of the same window counts: a window that gets
-// the focus gives it to its first widget, also after any release (X reports
-// each notch of a sideways wheel as a press and a release), and the content
-// stays where the user left it.
+// A move from a widget of the same window counts, and a key that gives the
+// window's first focus. Not a release from no focus: a window gives the
+// focus to its first widget after any release (X reports each notch of a
+// sideways wheel as a press and a release), and the content stays where
+// the user left it; nor a move from another window.
 int dispatchShowingFocus(int event, Fl_Window* window) {
     if (!movesFocusOnPurpose(event)) return Fl::handle_(event, window);
     const Fl_Widget* before = Fl::focus();
-    Fl_Widget_Tracker from(before ? before->top_window() : nullptr);
-    const int used = Fl::handle_(event, window);
+    Fl_Widget_Tracker from(before ? before->top_window() : window);
+    int used = Fl::handle_(event, window);
+    if (!used && tabIntoWindow(event, window)) used = 1;
     Fl_Widget* focused = Fl::focus();
     if (!focused || focused == before || !from.widget() || focused->top_window() != from.widget())
         return used;
+    if (!before && event == FL_RELEASE) return used;
     for (Fl_Widget* w = focused; w; w = w->parent())
         if (auto* scroll = dynamic_cast<MinimumSizeScroll*>(w)) scroll->showFocus();
     return used;

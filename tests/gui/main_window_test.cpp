@@ -1,6 +1,7 @@
 // The main window as the program builds it, shown smaller than its minimum
 // with no window manager: the window has the keyboard and no widget the
-// focus. Whatever scrolls it is drawn as a full redraw draws it.
+// focus. Whatever scrolls it is drawn as a full redraw draws it, and Tab
+// brings the focus into view, also the first Tab.
 #include "offscreen.h"
 
 #include <FL/Fl_Window.H>
@@ -57,6 +58,13 @@ protected:
         return " (at " + std::to_string(scene->content.xposition()) + ", " +
                std::to_string(scene->content.yposition()) + ")";
     }
+    // Whether all of the widget lies in the part of the window that shows
+    // the content, scroll bars left out.
+    bool inView(const Fl_Widget& w) const {
+        const int bar = Fl::scrollbar_size();
+        return w.x() >= 0 && w.y() >= 0 && w.x() + w.w() <= smallW - bar &&
+               w.y() + w.h() <= smallH - bar;
+    }
 
     std::unique_ptr<MainScene> scene;
 };
@@ -101,6 +109,38 @@ TEST_F(MainWindowTest, WhatScrollsIsDrawnAsAFullRedraw) {
                 << "pixels left from before: " << s.name << ", " << n << where();
         }
     EXPECT_EQ(Fl::focus(), &scene->table.more) << "the steps went as planned";
+}
+
+// With nothing focused, Tab gives the focus to the first button, Shift+Tab
+// to the last, each brought into view from wherever the wheel left the
+// table; the next Tab moves on from there.
+TEST_F(MainWindowTest, TheFirstTabBringsTheFocusIntoView) {
+    const MainTable& t = scene->table;
+    const struct {
+        bool back;
+        int downNotches;
+        const Fl_Widget* first;
+        const Fl_Widget* next;
+        const char* name;
+    } cases[] = {
+        {false, 0, &t.more, &t.muchMore, "Tab at the top"},
+        {true, 10, &t.setup, &t.undoCard, "Shift+Tab at the bottom"},
+    };
+    for (const auto& c : cases) {
+        Fl::focus(nullptr);
+        scene->content.scroll_to(0, 0);
+        for (int i = 0; i < c.downNotches; ++i) wheel(0, 1);
+        ASSERT_TRUE(drawn()) << c.name;
+        ASSERT_EQ(Fl::focus(), nullptr) << c.name << ": a vertical notch gives no focus";
+        tab(c.back);
+        ASSERT_TRUE(drawn()) << c.name;
+        ASSERT_EQ(Fl::focus(), c.first) << c.name;
+        EXPECT_TRUE(inView(*c.first)) << c.name << where();
+        tab(c.back);
+        ASSERT_TRUE(drawn()) << c.name;
+        ASSERT_EQ(Fl::focus(), c.next) << c.name << ": then";
+        EXPECT_TRUE(inView(*c.next)) << c.name << ": then" << where();
+    }
 }
 
 }  // namespace
