@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     content.endContent();
     window.end();
     window.resizable(&window);
+    content.fitWorkArea();
     window.show();
     return runGuardedEventLoop();
 }

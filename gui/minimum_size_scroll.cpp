@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "gui/frame_extents.h"
+
 namespace {
 
 // The events by which the user, or a check run by a button, moves the
@@ -70,6 +72,21 @@ MinimumSizeScroll::MinimumSizeScroll(Fl_Window& window, WindowSize minimum)
     if (!Fl::event_dispatch()) Fl::event_dispatch(dispatchShowingFocus);
     // The content scales as a whole: every child keeps its share of it.
     content_.resizable(&content_);
+}
+
+void MinimumSizeScroll::fitWorkArea() {
+    Fl_Window& w = *window();
+    if (w.shown()) return;
+    int X, Y, W, H;
+    Fl::screen_work_area(X, Y, W, H, w.x() + w.w() / 2, w.y() + w.h() / 2);
+    const FrameExtents frame = newWindowFrameExtents();
+    W = std::max(1, W - frame.left - frame.right);
+    H = std::max(1, H - frame.top - frame.bottom);
+    // A minimum beyond the screen holds a stacking manager's window past
+    // its edge; below the minimum the content scrolls.
+    w.size_range(std::min(minimum_.w, W), std::min(minimum_.h, H));
+    // FLTK moves a window that fits onto the screen when it is shown.
+    if (w.w() > W || w.h() > H) w.size(std::min(w.w(), W), std::min(w.h(), H));
 }
 
 void MinimumSizeScroll::endContent() {
