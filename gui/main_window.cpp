@@ -3,10 +3,14 @@
 #include "analysis/single_dummy_problem.h"
 #include "gui/cards_widget.h"
 #include "gui/colours.h"
+#include "gui/problem_dialog.h"
 #include "gui/single_dummy_problem_model.h"
 #include "kestrin/hand_notation.h"
 
+#include <libintl.h>
+
 #include <algorithm>
+#include <iterator>
 
 const char* const mainWindowTitle = "Tricklens - 2013/11/08 (beta) - by Vandrell";
 const char* const trickCompassLabel = "  N  \nW   E\n  S  ";
@@ -91,4 +95,35 @@ ButtonBox mainButtonBox(int n, int W, int H) {
         case 4: return {(2 * W) / 3 + (2 * third) / 3, bottom, third / 3, sixth};
         default: return {0, 0, third, sixth};
     }
+}
+
+MainTable::MainTable(SingleDummyProblemModel& model)
+    : panel(0, 0, mainWindowWidth, mainWindowHeight, &model, &model, trickCompassLabel),
+      more(0, 0, 0, 0),
+      muchMore(0, 0, 0, 0),
+      undoAll(0, 0, 0, 0),
+      undoTrick(0, 0, 0, 0),
+      undoCard(0, 0, 0, 0),
+      setup(0, 0, 0, 0),
+      summary((2 * mainWindowWidth) / 3, 0, mainWindowWidth / 3, mainWindowHeight / 6, &model) {
+    panel.setCardWidth(mainCardWidth);
+    struct {
+        Fl_Button& button;
+        const char* label;
+        Fl_Callback* callback;
+    } const buttons[] = {
+        {more, "more calculation (1sec)", moreCalculationCallback},
+        {muchMore, "much more calculation (5sec)", muchMoreCalculationCallback},
+        {undoAll, "|<\nall", undoAllCallback},
+        {undoTrick, "<<\ntrick", undoTrickCallback},
+        {undoCard, "<\ncard", undoCardCallback},
+        {setup, "problem setup", problemSetupCallback},
+    };
+    for (int n = 0; n < static_cast<int>(std::size(buttons)); ++n) {
+        const ButtonBox box = mainButtonBox(n, mainWindowWidth, mainWindowHeight);
+        buttons[n].button.resize(box.x, box.y, box.w, box.h);
+        buttons[n].button.label(gettext(buttons[n].label));
+        buttons[n].button.callback(buttons[n].callback, &model);
+    }
+    styleSummary(summary);
 }

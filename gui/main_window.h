@@ -1,11 +1,15 @@
 #pragma once
 // The main window's pieces: its title and size, the default problem it opens
 // with, and the callbacks of its buttons (each gets the model as data).
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Widget.H>
 
+#include "gui/cards_widget_panel.h"
 #include "gui/minimum_size_scroll.h"
+#include "gui/text_widget_with_model.h"
 
 class SingleDummyProblem;
+class SingleDummyProblemModel;
 
 constexpr int mainWindowWidth = 900;
 constexpr int mainWindowHeight = 600;
@@ -42,3 +46,14 @@ struct ButtonBox {
     int x, y, w, h;
 };
 ButtonBox mainButtonBox(int n, int W, int H);
+
+// What the main window shows, made in the current group at its designed
+// size over the model: the card panel, the six buttons in the corners and
+// the summary. Members go in reverse order, the views before their model.
+struct MainTable {
+    explicit MainTable(SingleDummyProblemModel& model);
+
+    CardsWidgetPanel panel;
+    Fl_Button more, muchMore, undoAll, undoTrick, undoCard, setup;
+    TextWidgetWithModel summary;
+};

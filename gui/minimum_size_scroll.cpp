@@ -2,9 +2,12 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <typeinfo>
+
+#include "gui/frame_extents.h"
 
 namespace {
 
@@ -15,20 +18,33 @@ bool movesFocusOnPurpose(int event) {
     return event == FL_KEYBOARD || event == FL_SHORTCUT || event == FL_RELEASE;
 }
 
+// Tab with no widget focused: without a window manager no window gives the
+// focus to its first widget, and FLTK's Tab only moves a focus there is. It
+// enters the window as the focus would: at its first widget, Shift+Tab at
+// its last.
+bool tabIntoWindow(int event, Fl_Window* window) {
+    if (event != FL_KEYBOARD || Fl::event_key() != FL_Tab || Fl::focus() || !window) return false;
+    if (Fl::grab() || (Fl::modal() && Fl::modal() != window)) return false;
+    return window->take_focus() != 0;
+}
+
 // FLTK tells no group that the focus moved inside it (the group that moves
 // it by Tab takes the key itself), so the events are watched from outside.
-// Only a move from a widget of the same window counts: a window that gets
-// the focus gives it to its first widget, also after any release (X reports
-// each notch of a sideways wheel as a press and a release), and the content
-// stays where the user left it.
+// A move from a widget of the same window counts, and a key that gives the
+// window's first focus. Not a release from no focus: a window gives the
+// focus to its first widget after any release (X reports each notch of a
+// sideways wheel as a press and a release), and the content stays where
+// the user left it; nor a move from another window.
 int dispatchShowingFocus(int event, Fl_Window* window) {
     if (!movesFocusOnPurpose(event)) return Fl::handle_(event, window);
     const Fl_Widget* before = Fl::focus();
-    Fl_Widget_Tracker from(before ? before->top_window() : nullptr);
-    const int used = Fl::handle_(event, window);
+    Fl_Widget_Tracker from(before ? before->top_window() : window);
+    int used = Fl::handle_(event, window);
+    if (!used && tabIntoWindow(event, window)) used = 1;
     Fl_Widget* focused = Fl::focus();
     if (!focused || focused == before || !from.widget() || focused->top_window() != from.widget())
         return used;
+    if (!before && event == FL_RELEASE) return used;
     for (Fl_Widget* w = focused; w; w = w->parent())
         if (auto* scroll = dynamic_cast<MinimumSizeScroll*>(w)) scroll->showFocus();
     return used;
@@ -56,6 +72,21 @@ MinimumSizeScroll::MinimumSizeScroll(Fl_Window& window, WindowSize minimum)
     if (!Fl::event_dispatch()) Fl::event_dispatch(dispatchShowingFocus);
     // The content scales as a whole: every child keeps its share of it.
     content_.resizable(&content_);
+}
+
+void MinimumSizeScroll::fitWorkArea() {
+    Fl_Window& w = *window();
+    if (w.shown()) return;
+    int X, Y, W, H;
+    Fl::screen_work_area(X, Y, W, H, w.x() + w.w() / 2, w.y() + w.h() / 2);
+    const FrameExtents frame = newWindowFrameExtents();
+    W = std::max(1, W - frame.left - frame.right);
+    H = std::max(1, H - frame.top - frame.bottom);
+    // A minimum beyond the screen holds a stacking manager's window past
+    // its edge; below the minimum the content scrolls.
+    w.size_range(std::min(minimum_.w, W), std::min(minimum_.h, H));
+    // FLTK moves a window that fits onto the screen when it is shown.
+    if (w.w() > W || w.h() > H) w.size(std::min(w.w(), W), std::min(w.h(), H));
 }
 
 void MinimumSizeScroll::endContent() {
@@ -98,8 +129,25 @@ void MinimumSizeScroll::draw() {
     // note of its changed children: one that changed outside the strip (the
     // field that lost the focus) would keep its old pixels. Then everything
     // is drawn (clear_damage sets the bits to the value given).
-    if ((damage() & FL_DAMAGE_SCROLL) && content_.damage()) clear_damage(damage() | FL_DAMAGE_ALL);
+    const bool scrolled = damage() & FL_DAMAGE_SCROLL;
+    if (scrolled && content_.damage()) clear_damage(damage() | FL_DAMAGE_ALL);
+    const bool copied = scrolled && !(damage() & FL_DAMAGE_ALL);
     Fl_Scroll::draw();
+    if (copied) redrawFocusFrame();
+}
+
+void MinimumSizeScroll::redrawFocusFrame() {
+    // FLTK cuts a frame where the window ends before X dots it, so the
+    // dots of a focused widget cut by the edge follow its place: copied
+    // along by a scroll, they are no longer those of a fresh frame.
+    Fl_Widget* focused = Fl::focus();
+    if (!focused || focused == &content_ || !content_.contains(focused) || !focused->visible_r())
+        return;
+    int X, Y, W, H;
+    bbox(X, Y, W, H);
+    fl_push_clip(X, Y, W, H);
+    draw_child(*focused);
+    fl_pop_clip();
 }
 
 int MinimumSizeScroll::handle(int event) {

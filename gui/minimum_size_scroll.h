@@ -1,10 +1,11 @@
 #pragma once
 // A window's content that never shrinks below a minimum size. The minimum
-// is the window's size hint, which stacking window managers keep to; the
-// window never resizes itself against its manager. At or above the minimum
-// the content fills the window and its children scale with it; below it (a
-// tiling manager, a small screen, no manager at all) the content keeps the
-// minimum size and scroll bars bring the rest into view.
+// is the window's size hint, which stacking window managers keep to, cut to
+// the screen when the screen is smaller; the window never resizes itself
+// against its manager. At or above the minimum the content fills the window
+// and its children scale with it; below it (a tiling manager, a small
+// screen, no manager at all) the content keeps the minimum size and scroll
+// bars bring the rest into view.
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Scroll.H>
 
@@ -23,6 +24,12 @@ public:
     void endContent();
     Fl_Group& content() { return content_; }
 
+    // Run before the window is first shown: neither the window, in the
+    // frame its manager puts around it, nor its minimum is larger than the
+    // work area of the screen it opens on (the one that holds its centre).
+    // The window's own size holds wherever it fits.
+    void fitWorkArea();
+
     void resize(int x, int y, int w, int h) override;
     void draw() override;
     // The wheel scrolls the widget under the pointer that takes it (an
@@ -39,6 +46,8 @@ private:
     WindowSize shownSize() const;
     // Scrolls to the content's offset (left, top), or as near as stays inside it.
     void scrollWithin(int left, int top);
+    // Draws the focused widget of the content again over its copied pixels.
+    void redrawFocusFrame();
 
     Fl_Group content_;
     WindowSize minimum_;

@@ -119,6 +119,11 @@ ProblemDealDialog::ProblemDealDialog()
 
 ProblemDealDialog::~ProblemDealDialog() = default;
 
+void ProblemDealDialog::show() {
+    frame.fitWorkArea();
+    Fl_Window::show();
+}
+
 void ProblemDealDialog::fillChoices() {
     std::vector<std::string> estimatorTexts;
     for (const EstimatorChoice& choice : estimatorChoices) {

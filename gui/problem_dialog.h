@@ -33,6 +33,10 @@ public:
     ProblemDealDialog();
     ~ProblemDealDialog() override;
 
+    // Shown first fitted to the screen where it was placed.
+    using Fl_Window::show;
+    void show() override;
+
     // Undoes the play of p (pass a copy), then shows it.
     void setProblem(SingleDummyProblem& p);
     void showProblem(const SingleDummyProblem& p);

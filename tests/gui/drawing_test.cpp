@@ -2,6 +2,8 @@
 
 #include <FL/Fl_Window.H>
 
+#include <functional>
+
 #include "fake_models.h"
 #include "gui/card_painter.h"
 #include "gui/cards_widget.h"
@@ -68,6 +70,76 @@ TEST(CardPainter, PatternSourceFillsRequestedPixels) {
     hiddenCardPattern(nullptr, 7, 2, 4, line);
     const bool expectedRed[] = {false, true, false, false};  // (i mod 3 + 2) odd
     for (int i = 0; i < 4; ++i) EXPECT_EQ(line[3 * i + 1] == 0, expectedRed[i]) << i;
+}
+
+// A card has one shape wherever it lies, also cut by the picture's top or
+// left edge and at a place between pixels: a scroll copies what was drawn at
+// the old place and draws afresh only what comes into view.
+TEST(CardPainter, ACardLooksTheSameWhereverItLies) {
+    REQUIRE_DISPLAY();
+    constexpr int size = 160, w = 45, h = 30;
+    constexpr float home = 70;
+    const CardView views[] = {CardView("Q", "@CF00;9.5", false, true, false),
+                              CardView("10", "", false, true, true)};
+    const struct {
+        float fraction;  // of a pixel, in both directions
+        int dx, dy;      // the card moved by
+    } moves[] = {
+        {0, 1, 0},    {0, 0, 1},    {0, -57, -61}, {0, -81, 7},
+        {0, 9, -79},  {0.5f, 1, 1}, {0.5f, -77, -66},
+    };
+    for (const CardView& view : views)
+        for (const bool hovered : {false, true})
+            for (const auto& m : moves) {
+                auto at = [&](float x, float y) {
+                    return Picture(size, size, [&] { view.draw(x, y, w, h, hovered); });
+                };
+                const float x = home + m.fraction, y = home + m.fraction;
+                const Picture there = at(x, y), moved = at(x + m.dx, y + m.dy);
+                int differing = 0;
+                for (int py = int(home) - 2; py < int(home) + h + 6; ++py)
+                    for (int px = int(home) - 2; px < int(home) + w + 6; ++px) {
+                        const int qx = px + m.dx, qy = py + m.dy;
+                        if (qx >= 0 && qy >= 0 && qx < size && qy < size)
+                            differing += !(there.at(px, py) == moved.at(qx, qy));
+                    }
+                EXPECT_EQ(differing, 0)
+                    << view.label << (hovered ? " hovered" : "") << " at " << x << ", " << y
+                    << " moved by " << m.dx << ", " << m.dy;
+            }
+}
+
+// A card is drawn alike whatever was drawn before it, and what is drawn
+// after it is drawn as if it were not there: X ends and bends the default
+// thin line and a 1-pixel wide one differently.
+TEST(CardPainter, DrawsWithItsOwnLineAndLeavesTheDefaultOne) {
+    REQUIRE_DISPLAY();
+    const CardView plain("K", "", false, true, false), best("A", "", false, true, true);
+    const auto cardThenBox = [&] {
+        plain.draw(70, 5, 45, 30, false);
+        fl_draw_box(FL_UP_BOX, 10, 60, 80, 40, FL_GRAY);
+    };
+    const Picture alone(130, 110, cardThenBox);
+    const struct {
+        const char* name;
+        std::function<void()> before;
+    } cases[] = {
+        {"a best card", [&] { best.draw(5, 5, 45, 30, false); }},
+        {"a hovered card", [&] { plain.draw(5, 5, 45, 30, true); }},
+        {"a wide line left by other drawing", [] { fl_line_style(FL_SOLID, 1); }},
+    };
+    for (const auto& c : cases) {
+        const Picture after(130, 110, [&] {
+            c.before();
+            cardThenBox();
+            fl_line_style(0);
+        });
+        int differing = 0;
+        for (int y = 0; y < 110; ++y)
+            for (int x = y < 50 ? 60 : 0; x < 130; ++x)
+                differing += !(after.at(x, y) == alone.at(x, y));
+        EXPECT_EQ(differing, 0) << "after " << c.name;
+    }
 }
 
 TEST(CardPainter, LabelAndValueTextsAreDrawn) {

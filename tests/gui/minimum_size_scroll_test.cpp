@@ -19,6 +19,7 @@
 #include "gui/minimum_size_scroll.h"
 #include "key_press.h"
 #include "mouse_button.h"
+#include "mouse_wheel.h"
 #include "window_pixels.h"
 
 namespace {
@@ -78,18 +79,9 @@ protected:
     std::vector<int> offset() const {
         return {scene->scroll.xposition(), scene->scroll.yposition()};
     }
-    // One notch of the wheel over a point of the window, as X reports it:
-    // a sideways notch is a press and a release of button 6 or 7.
     void wheel(int px, int py, int dx, int dy) {
-        Fl_Window& window = scene->window;
-        Fl::e_x = px;
-        Fl::e_y = py;
-        Fl::e_dx = dx;
-        Fl::e_dy = dy;
-        Fl::e_keysym = FL_Button + (dy ? (dy < 0 ? 4 : 5) : (dx < 0 ? 6 : 7));
-        Fl::handle(FL_MOUSEWHEEL, &window);
-        if (dx) Fl::handle(FL_RELEASE, &window);
-        ASSERT_TRUE(waitUntil([&] { return windowDrawn(window); }));
+        turnWheel(scene->window, px, py, dx, dy);
+        ASSERT_TRUE(waitUntil([&] { return windowDrawn(scene->window); }));
     }
     // Tab, or Shift-Tab when back, as the user presses it.
     void tab(bool back) {
@@ -187,10 +179,7 @@ TEST_F(MinimumSizeScrollTest, WhatItScrollsIsRedrawn) {
         const std::vector<int> before = offset();
         tab(back);
         EXPECT_NE(offset(), before) << "each step scrolls";
-        const WindowPixels shown(scene->window);
-        scene->window.redraw();
-        ASSERT_TRUE(waitUntil([&] { return windowDrawn(scene->window); }));
-        EXPECT_EQ(shown.differingFrom(WindowPixels(scene->window)), 0)
+        EXPECT_EQ(stalePixels(scene->window), 0)
             << "pixels left from before the scroll, Tab " << (back ? "back" : "on") << " to y "
             << offset()[1];
     }

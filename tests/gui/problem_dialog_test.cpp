@@ -162,10 +162,7 @@ TEST_F(DialogTest, TabbedDownWhileSmallNoChoiceStaysDrawnFocused) {
         ASSERT_EQ(Fl::focus(), next);
     }
     EXPECT_GT(dialog->frame.yposition(), 0) << "scrolled down";
-    const WindowPixels shown(*dialog);
-    dialog->redraw();
-    ASSERT_TRUE(drawn());
-    EXPECT_EQ(shown.differingFrom(WindowPixels(*dialog)), 0) << "pixels left from before a scroll";
+    EXPECT_EQ(stalePixels(*dialog), 0) << "pixels left from before a scroll";
     dialog->hide();
 }
 

@@ -7,6 +7,7 @@
 #include <FL/Fl.H>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -846,6 +847,119 @@ TEST_F(Program, StackingManagerKeepsTheMinimumSizes) {
 
     x("xdotool mousemove --window " + window + " 400 300 key Escape");
     EXPECT_EQ(waitExit(30s), 0);
+}
+
+// A screen narrower than the main window's designed size, and lower than
+// its minimum once a manager's title bar is counted.
+class NarrowScreen : public Program {
+protected:
+    void SetUp() override {
+        screen = "800x600x24";
+        Program::SetUp();
+    }
+
+    // The window's frame on the screen, {x0, y0, x1, y1}: where X has the
+    // window and the borders its manager tells of (none without one).
+    std::vector<int> frame(const std::string& window) {
+        std::vector<int> box;
+        Display* d = XOpenDisplay(display.c_str());
+        if (!d) return box;
+        const Window w = std::stoul(window);
+        XWindowAttributes a;
+        Window child;
+        int x = 0, y = 0;
+        if (XGetWindowAttributes(d, w, &a) &&
+            XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
+            long e[4] = {0, 0, 0, 0};  // left, right, top, bottom
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                   XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+                data && items == 4)
+                for (int i = 0; i < 4; ++i) e[i] = reinterpret_cast<long*>(data)[i];
+            if (data) XFree(data);
+            box = {x - int(e[0]), y - int(e[2]), x + a.width + int(e[1]), y + a.height + int(e[3])};
+        }
+        XCloseDisplay(d);
+        return box;
+    }
+    // The smallest size the window asks its manager for, {w, h}.
+    std::vector<int> minimumHint(const std::string& window) {
+        std::vector<int> hint;
+        Display* d = XOpenDisplay(display.c_str());
+        if (!d) return hint;
+        XSizeHints hints;
+        long supplied = 0;
+        if (XGetWMNormalHints(d, std::stoul(window), &hints, &supplied) && (hints.flags & PMinSize))
+            hint = {hints.min_width, hints.min_height};
+        XCloseDisplay(d);
+        return hint;
+    }
+
+    // Both windows open inside the screen and ask for no more than it
+    // holds: the designed sizes give way where they do not fit, the
+    // dialog's designed size holds. The main window's content scrolls to
+    // its far corner, where "<\ncard" takes back a lead.
+    void windowsOpenInsideTheScreen() {
+        startProgram();
+        const std::string window = findWindow("Tricklens");
+        ASSERT_FALSE(window.empty()) << "the main window did not appear";
+        Shot shot = waitFor(window, [](const Shot& s) { return count(s, white, {0, 0, 300, 400}) > 0; });
+        const std::vector<int> inside{0, 0, 800, 600};
+        auto within = [&](const std::vector<int>& box) {
+            return box.size() == 4 && box[0] >= inside[0] && box[1] >= inside[1] &&
+                   box[2] <= inside[2] && box[3] <= inside[3];
+        };
+        std::vector<int> box;
+        EXPECT_TRUE(eventually([&] { return within(box = frame(window)); }))
+            << "main window at " << ::testing::PrintToString(box);
+        const std::vector<int> hint = minimumHint(window);
+        ASSERT_EQ(hint.size(), 2u) << "a minimum size hint";
+        EXPECT_LE(hint[0], 800) << "minimum width";
+        EXPECT_LE(hint[1], 600) << "minimum height";
+        EXPECT_LT(idleShare(1s), idleCpuLimit) << "an idle window";
+
+        // West leads his top spade; the content has at least its minimum size.
+        const WindowSize minimum = mainWindowMinimumSize();
+        const std::vector<int> shown = shownPart(size(window), minimum);
+        const int W = std::max(minimum.w, shown[0]), H = std::max(minimum.h, shown[1]);
+        const std::vector<int> tops = rowTops(shot, {0, H / 6, W / 3, shown[1]});
+        ASSERT_FALSE(tops.empty()) << "West's spades";
+        click(window, captionWidth + 15, tops[0] + 10);
+        const Region middle{W / 3, H / 3, (2 * W) / 3, (2 * H) / 3};
+        shot = waitFor(window, [&](const Shot& s) { return count(s, white, middle) > 0; });
+        ASSERT_GT(count(shot, white, middle), 0) << "the lead lies in the trick";
+        ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, true)) << "scrolled to the far corner";
+        const int dx = W - shown[0], dy = H - shown[1];
+        const ButtonBox undo = mainButtonBox(4, W, H);
+        click(window, undo.x - dx + undo.w / 2, undo.y - dy + undo.h / 2);
+        const Region middleNow{middle.x0 - dx, middle.y0 - dy, middle.x1 - dx, middle.y1 - dy};
+        shot = waitFor(window, [&](const Shot& s) { return count(s, white, middleNow) == 0; });
+        EXPECT_EQ(count(shot, white, middleNow), 0) << "the lead taken back";
+
+        ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, false)) << "scrolled back";
+        click(window, 100, 40);  // "problem setup"
+        const std::string dialog = findWindow("Problem details:");
+        ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
+        EXPECT_TRUE(eventually([&] { return within(box = frame(dialog)); }))
+            << "dialog at " << ::testing::PrintToString(box);
+        EXPECT_EQ(size(dialog), (std::vector<int>{790, 414})) << "the dialog's designed size";
+        x("xdotool mousemove --window " + dialog + " 385 398 click 1");  // Cancel
+        EXPECT_TRUE(windowGone("Problem details:")) << "Cancel closes it";
+
+        x("xdotool mousemove --window " + window + " 300 200 key Escape");
+        EXPECT_EQ(waitExit(30s), 0);
+    }
+};
+
+TEST_F(NarrowScreen, WithoutAManagerTheWindowsOpenInsideTheScreen) { windowsOpenInsideTheScreen(); }
+
+TEST_F(NarrowScreen, UnderAStackingManagerTheWindowsOpenInsideTheScreen) {
+    if (!toolAvailable("openbox")) GTEST_SKIP() << "no openbox";
+    ASSERT_TRUE(startManager("openbox")) << "openbox did not start";
+    windowsOpenInsideTheScreen();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "event_wait.h"
+
 class WindowPixels {
 public:
     explicit WindowPixels(Fl_Window& window)
@@ -31,3 +33,12 @@ private:
     int w_, h_;
     std::vector<unsigned char> rgb_;
 };
+
+// Pixels of the window as shown that a full redraw of it changes: what a
+// partial redraw left stale; -1 when the redraw never came.
+inline int stalePixels(Fl_Window& window) {
+    const WindowPixels shown(window);
+    window.redraw();
+    if (!waitUntil([&] { return windowDrawn(window); })) return -1;
+    return shown.differingFrom(WindowPixels(window));
+}
