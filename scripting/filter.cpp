@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 #include "kestrin/parser_error.h"
 #include "scripting/card_set_library.h"
@@ -29,9 +30,9 @@ std::string errorValueText(lua_State* L) {
     case LUA_TSTRING: {
         size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);
-        // Whole, as the other messages show text: a zero byte would end
-        // what() there.
-        return kestrin::messageText(std::string(text, length));
+        // Cut before anything copies it: the value lives in the state's
+        // memory, its copies would not.
+        return kestrin::boundedMessageText(std::string_view(text, length));
     }
     case LUA_TNUMBER: {
         char text[numberTextSize];

@@ -29,8 +29,8 @@ double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::Ca
 double callFilterOnHands(lua_State* L, const kestrin::Hands& hands);
 
 // The string or number on top of the stack as text (numbers as Lua writes
-// them, zero bytes as \0), without any call that allocates Lua memory; empty
-// for other values.
+// them, zero bytes as \0, a long string cut to kestrin::messageTextBytes),
+// without any call that allocates Lua memory; empty for other values.
 std::string errorValueText(lua_State* L);
 
 // Throw std::runtime_error / std::invalid_argument with the message on top of

@@ -21,6 +21,7 @@
 #include "gui/problem_dialog.h"
 #include "gui/single_dummy_problem_model.h"
 #include "gui/solver_choices.h"
+#include "kestrin/parser_error.h"
 #include "scripting/filter.h"
 #include "scripting/lua_memory.h"
 #include "ui_language.h"
@@ -274,6 +275,15 @@ TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
         EXPECT_NE(log.alerts[0].text.find(f.words), std::string::npos) << log.alerts[0].text;
         EXPECT_TRUE(log.questions.empty());
     }
+    // A message of eight million bytes is shown cut, at once.
+    const std::string mark = kestrin::cutTextMark;
+    std::string zeros;
+    while (zeros.size() + 2 <= kestrin::messageTextBytes - mark.size()) zeros += "\\0";
+    MessageLog log;
+    dialog->constraintsBuffer.text("error(string.rep('\\0', 2^23), 0)");
+    EXPECT_FALSE(dialog->validate());
+    ASSERT_EQ(log.alerts.size(), 1u);
+    EXPECT_EQ(log.alerts[0].text, zeros + mark);
 }
 
 // A constraint that never returns, in its body or after it, or that is
