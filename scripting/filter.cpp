@@ -1,5 +1,6 @@
 #include "scripting/filter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +23,14 @@ constexpr int filterArguments = 4;
 
 // Room for a number written as Lua writes it ("%.14g").
 constexpr int numberTextSize = 32;
+
+// A weight no sum of weights could hold; named without the sign the C
+// library may give a nan.
+std::string notFiniteWeightMessage(double answer) {
+    const char* value = std::isnan(answer) ? "nan" : answer < 0 ? "-inf" : "inf";
+    return std::string("The constraints function returned ") + value +
+           ": a deal's weight must be a finite number.";
+}
 
 }  // namespace
 
@@ -137,6 +146,7 @@ double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::Ca
     }
     lua_settop(L, 0);
     checkTimeLimit(L);
+    if (!std::isfinite(call.answer)) throw std::runtime_error(notFiniteWeightMessage(call.answer));
     return call.answer;
 }
 

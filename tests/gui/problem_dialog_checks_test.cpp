@@ -231,12 +231,14 @@ TEST_F(ChecksTest, LeaderItemsMapToSeats) {
 
 TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
     fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
-    {
+    // Any finite weight above 0 accepts, the largest and the smallest double too.
+    for (const char* accepting : {"return W:hcp() >= 0", "return 1.7976931348623157e308",
+                                  "return 4.9406564584124654e-324"}) {
         MessageLog log;
-        dialog->constraintsBuffer.text("return W:hcp() >= 0");
-        EXPECT_TRUE(dialog->validate());
-        EXPECT_TRUE(log.alerts.empty());
-        EXPECT_TRUE(log.questions.empty()) << "a constraint that accepts asks nothing";
+        dialog->constraintsBuffer.text(accepting);
+        EXPECT_TRUE(dialog->validate()) << accepting;
+        EXPECT_TRUE(log.alerts.empty()) << accepting;
+        EXPECT_TRUE(log.questions.empty()) << accepting << ": a constraint that accepts asks nothing";
     }
     {
         MessageLog log;
@@ -266,6 +268,10 @@ TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
         {"setmetatable({}, {__gc = function() while true do end end}) return true",
          "__gc is not available to constraints"},
         {"return package.loadlib('liblua5.2.so.0', 'luaopen_debug') ~= nil", "package.loadlib is not available"},
+        // West holds none of the defenders' four honours in some deals.
+        {"return E:hcp() / W:hcp()", "returned inf: a deal's weight must be a finite number."},
+        {"return -math.huge", "returned -inf: a deal's weight must be a finite number."},
+        {"return 0/0", "returned nan: a deal's weight must be a finite number."},
     };
     for (const auto& f : failing) {
         MessageLog log;

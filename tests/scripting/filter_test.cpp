@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -49,7 +50,10 @@ TEST_F(Filter, Answers) {
         {"return #N * 1000 + #E * 100 + #S * 10 + #W", 13142},
         {"return tostring(S) == '.AK.A.A' and tostring(W) == 'T.Q..'", 1.0},
         {"if C.balanced(S) then return 1 end\nreturn 0.25", 0.25},
-        {"return math.huge", HUGE_VAL},
+        // Finite numbers at the ends of the double range are weights.
+        {"return 1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"return -1.7976931348623157e308", -std::numeric_limits<double>::max()},
+        {"return 4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
         // The wrapper's end is on a line of its own: comments may end a body.
         {"return #W == 2 -- West's short hand", 1.0},
         {"if #W == 2 then return 0.5 end\n-- other hands refused", 0.5},
@@ -189,6 +193,13 @@ TEST_F(Filter, RuntimeErrorsLeaveTheStateUsable) {
         {"local function f() return f() + 1 end return f()", "stack overflow"},
         {"local function f() return N:shape(f) end return f()", "C stack overflow"},
         {"return ('x'):rep(3) + 1", "]:1: attempt to perform arithmetic on a string value"},
+        // No sum of weights could hold a weight that is not a finite number.
+        {"return math.huge", "returned inf: a deal's weight must be a finite number."},
+        {"return -math.huge", "returned -inf: a deal's weight must be a finite number."},
+        {"return 0/0", "returned nan: a deal's weight must be a finite number."},
+        {"return -(0/0)", "returned nan: a deal's weight must be a finite number."},
+        {"return 1e308 * 10", "returned inf: a deal's weight must be a finite number."},
+        {"return '1e999'", "returned inf: a deal's weight must be a finite number."},
     };
     for (const Failure& f : failures) {
         lua_State* state = luaL_newstate();
