@@ -1,6 +1,5 @@
 #include "analysis/cards_dealer.h"
 
-
 #include "analysis/single_dummy_problem.h"
 #include "kestrin/dd_solver.h"
 

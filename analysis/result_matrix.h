@@ -42,8 +42,8 @@ public:
     void addPairResult(const kestrin::RootMoveList& moves) override;
     void addDeal(const kestrin::RootMoveList& moves) override;
     void clear(const kestrin::RootMoveList& moves) override;
-    void addToResults(Results& results, const std::vector<long double>& weights, const kestrin::RootMoveList& moves,
-                      long double skipped) const override;
+    void addToResults(Results& results, const std::vector<long double>& weights,
+                      const kestrin::RootMoveList& moves, long double skipped) const override;
 
     std::vector<std::uint64_t> rows[kestrin::maxMoves];
     std::uint32_t rowCount;
@@ -63,8 +63,8 @@ public:
     void addPairResult(const kestrin::RootMoveList& moves) override;
     void addDeal(const kestrin::RootMoveList& moves) override;
     void clear(const kestrin::RootMoveList& moves) override;
-    void addToResults(Results& results, const std::vector<long double>& weights, const kestrin::RootMoveList& moves,
-                      long double skipped) const override;
+    void addToResults(Results& results, const std::vector<long double>& weights,
+                      const kestrin::RootMoveList& moves, long double skipped) const override;
 
     Row rows[kestrin::maxMoves];
     std::uint32_t rowCount;

@@ -8,7 +8,6 @@
 // for a target T returns v with v >= T exactly when that side reaches T
 // (then v is a lower bound), otherwise v < T is an upper bound.
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 #include <utility>
 
