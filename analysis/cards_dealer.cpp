@@ -1,19 +1,11 @@
 #include "analysis/cards_dealer.h"
 
-#include <limits>
-
 #include "analysis/single_dummy_problem.h"
 #include "kestrin/dd_solver.h"
 
 namespace {
 constexpr int kThirdDivisor = 3;
 }  // namespace
-
-double storedWeight(long double weight) {
-    const double stored = static_cast<double>(weight);
-    if (weight > 0 && stored == 0) return std::numeric_limits<double>::denorm_min();
-    return stored;
-}
 
 std::int8_t historyQuickCards(const SingleDummyProblem& problem, std::int8_t quickCards) {
     if (quickCards == WFromHistoryDealer::kThirdOfPlay)

@@ -12,10 +12,6 @@ class DDSolver;
 }
 class SingleDummyProblem;
 
-// A weight as a solver or table stores it: a positive likelihood never becomes
-// 0 in the narrower type, it becomes the smallest positive double instead.
-double storedWeight(long double weight);
-
 class CardsDealer {
 public:
     // Receives the solver's deal (North and South already the problem's dummy

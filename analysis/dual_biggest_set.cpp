@@ -7,14 +7,14 @@ using kestrin::RootMoveList;
 
 namespace {
 
-std::vector<double> weightsOf(const std::vector<DealSolver>& deals) {
-    std::vector<double> weights;
+std::vector<long double> weightsOf(const std::vector<DealSolver>& deals) {
+    std::vector<long double> weights;
     weights.reserve(deals.size());
     for (const DealSolver& d : deals) weights.push_back(d->weight);
     return weights;
 }
 
-void creditNothingButSkipped(Results& table, const RootMoveList& moves, double skipped) {
+void creditNothingButSkipped(Results& table, const RootMoveList& moves, long double skipped) {
     for (const Move* m = moves.moves; m != moves.end; ++m) table.add(m->suit, m->group, 0, skipped);
 }
 
@@ -31,7 +31,7 @@ long double DualBiggestSet::sumWeights(const std::vector<DealSolver>& deals) {
 void DualBiggestSet::calculateInThread(Results& table, unsigned& samples, TimerBase& timer, unsigned seed) {
     CalculationFrame frame(*problem, *factory, seed);
     CardsDealer& dealer = *frame.dealer;
-    double skipped = 0;
+    long double skipped = 0;
     std::vector<DealSolver> deals;
     const GivenBackOnExit<std::vector<DealSolver>> givenBack(spares, deals);
     deals.push_back(dealtSolver(dealer, spares.take()));

@@ -8,7 +8,7 @@ using kestrin::RootMoveList;
 using kestrin::Trick;
 
 DealSolver dealtSolver(CardsDealer& dealer, DealSolver solver) {
-    solver->weight = storedWeight(dealer.deal(*solver));
+    solver->weight = dealer.deal(*solver);
     return solver;
 }
 
@@ -60,7 +60,7 @@ std::string DualSolverSD::fullName() const { return name() + " " + method->name(
 
 void DualSolverSD::dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, const Trick& trick, int hand,
                                      RootMoveList& moves, TimerBase& timer, unsigned& samples,
-                                     double* skipped) {
+                                     long double* skipped) {
     for (;;) {
         const Move* best = method->evaluateMoves(*problem, *slot, trick, hand, moves);
         ++samples;
@@ -76,7 +76,7 @@ void DualSolverSD::dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, cons
 }
 
 DealSolver DualSolverSD::newDecisiveDeal(CardsDealer& dealer, const Trick& trick, int hand, RootMoveList& moves,
-                                         TimerBase& timer, unsigned& samples, double* skipped) {
+                                         TimerBase& timer, unsigned& samples, long double* skipped) {
     DealSolver slot = dealtSolver(dealer, spares.take());
     dealUntilDecisive(slot, dealer, trick, hand, moves, timer, samples, skipped);
     return slot;
@@ -86,7 +86,7 @@ bool DualSolverSD::creditPairs(const std::deque<DealSolver>& kept, DDSolver& fre
                                RootMoveList& moves, Results& table, unsigned& samples, TimerBase& timer) const {
     for (const DealSolver& old : kept) {
         method->evaluateMovesOnPair(*problem, *old, fresh, trick, hand, moves);
-        const double pairWeight = old->weight + fresh.weight;
+        const long double pairWeight = old->weight + fresh.weight;
         for (const Move* m = moves.begin(); m != moves.end; ++m)
             table.add(m->suit, m->group, m->value, pairWeight);
         ++samples;

@@ -13,8 +13,7 @@
 #include "kestrin/move.h"
 
 // The given solver (new or a spare, see SpareSolvers) filled by the dealer,
-// carrying the deal's weight (a positive weight too small for a double is
-// kept as the smallest positive double).
+// carrying the deal's weight.
 DealSolver dealtSolver(CardsDealer& dealer, DealSolver solver);
 // Destroys and frees a heap solver; null is ignored.
 void destroyDealSolver(kestrin::DDSolver* solver);
@@ -64,11 +63,12 @@ public:
     // emptied (its solver given back to the spares) when the timer stops the
     // search first.
     void dealUntilDecisive(DealSolver& slot, CardsDealer& dealer, const kestrin::Trick& trick, int hand,
-                           kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples, double* skipped);
+                           kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples,
+                           long double* skipped);
     // A spare solver dealt and passed through dealUntilDecisive; may be null.
     DealSolver newDecisiveDeal(CardsDealer& dealer, const kestrin::Trick& trick, int hand,
                                kestrin::RootMoveList& moves, TimerBase& timer, unsigned& samples,
-                               double* skipped);
+                               long double* skipped);
 
     const MoveEvalMethod* method;  // not owned
     // Every solver the loops deal comes from here and goes back here, also

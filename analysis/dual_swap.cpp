@@ -28,7 +28,7 @@ void DualSolverSwap::calculateInThread(Results& table, unsigned& samples, TimerB
     };
     for (;;) {
         DealSolver fresh = spares.take();
-        fresh->weight = storedWeight(frame.dealer->dealModified(*fresh, swapModifier));
+        fresh->weight = frame.dealer->dealModified(*fresh, swapModifier);
         const bool goOn = creditPairs(kept, *fresh, frame.trick, frame.hand, moves, table, samples, timer);
         if (goOn && kept.size() >= kCycleDeals) {
             for (DealSolver& old : kept) spares.giveBack(std::move(old));

@@ -10,7 +10,7 @@ std::string HybridDualMCSolver::name() const { return "Hybrid " + boost::lexical
 void HybridDualMCSolver::addSingleDealSample(DealSolver& slot, CardsDealer& dealer, const kestrin::Trick& trick,
                                              int hand, RootMoveList& moves, TimerBase& timer, unsigned& samples,
                                              Results& table) {
-    double skipped = 0;
+    long double skipped = 0;
     dealUntilDecisive(slot, dealer, trick, hand, moves, timer, samples, &skipped);
     if (skipped != 0)
         for (const Move* m = moves.moves; m != moves.end; ++m) table.add(m->suit, m->group, 0, skipped);

@@ -33,7 +33,7 @@ void MonteCarloSolver::calculateInThread(Results& table, unsigned& sampleCount, 
     CalculationFrame frame(*problem, *factory, seed);
     RootMoveList moves;
     do {
-        const double weight = storedWeight(frame.dealer->deal(*solver));
+        const long double weight = frame.dealer->deal(*solver);
         buildRootMoves(*solver, frame.trick, frame.hand, moves);
         evaluate(*problem, *solver, frame.trick, frame.hand, moves);
         for (const kestrin::Move* m = moves.moves; m != moves.end; ++m)

@@ -17,7 +17,7 @@ constexpr std::uint64_t bit(unsigned i) { return std::uint64_t{1} << i; }
 // bounds what they can add.
 class SubsetSearch {
 public:
-    SubsetSearch(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights)
+    SubsetSearch(const std::vector<std::uint64_t>& masks, const std::vector<long double>& weights)
         : masks(masks), weights(weights) {}
 
     long double best(std::uint64_t candidates) {
@@ -64,7 +64,7 @@ private:
     bool canBeat(std::uint64_t set, long double margin) const {
         long double bound = 0;
         while (set) {
-            double heaviest = 0;
+            long double heaviest = 0;
             for (std::uint64_t open = set; open;) {
                 const unsigned j = static_cast<unsigned>(__builtin_ctzll(open));
                 if (weights[j] > heaviest) heaviest = weights[j];
@@ -78,19 +78,19 @@ private:
     }
 
     const std::vector<std::uint64_t>& masks;
-    const std::vector<double>& weights;
+    const std::vector<long double>& weights;
     long double bestFound = 0;
 };
 
-long double totalWeight(const std::vector<double>& weights) {
+long double totalWeight(const std::vector<long double>& weights) {
     long double sum = 0;
-    for (double w : weights) sum += w;
+    for (long double w : weights) sum += w;
     return sum;
 }
 
 }  // namespace
 
-long double bestSubsetWeight(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights,
+long double bestSubsetWeight(const std::vector<std::uint64_t>& masks, const std::vector<long double>& weights,
                              std::uint64_t candidates) {
     return SubsetSearch(masks, weights).best(candidates);
 }
@@ -124,11 +124,11 @@ void ResultMatrixWinLoose::clear(const RootMoveList& moves) {
     addDeal(moves);
 }
 
-void ResultMatrixWinLoose::addToResults(Results& results, const std::vector<double>& weights,
-                                        const RootMoveList& moves, double skipped) const {
+void ResultMatrixWinLoose::addToResults(Results& results, const std::vector<long double>& weights,
+                                        const RootMoveList& moves, long double skipped) const {
     const std::size_t n = weights.size();
     if (n == 0 || rowCount == 0) return;
-    const double batch = static_cast<double>(totalWeight(weights));
+    const long double batch = totalWeight(weights);
     // A batch of no weight at all has no value to give (0 / 0).
     if (!(batch + skipped > 0)) return;
     for (std::uint32_t i = 0; i < rowCount; ++i) {
@@ -137,8 +137,7 @@ void ResultMatrixWinLoose::addToResults(Results& results, const std::vector<doub
             if (rows[i][j] != 0) candidates |= bit(static_cast<unsigned>(j));
         const long double biggest = bestSubsetWeight(rows[i], weights, candidates);
         const Move& m = moves.moves[i];
-        results.add(m.suit, m.group, static_cast<double>(biggest / (batch + skipped)),
-                    static_cast<double>(n) * batch);
+        results.add(m.suit, m.group, biggest / (batch + skipped), n * batch);
     }
 }
 
@@ -184,11 +183,11 @@ void ResultMatrixTrickBased::clear(const RootMoveList& moves) {
     addDeal(moves);
 }
 
-void ResultMatrixTrickBased::addToResults(Results& results, const std::vector<double>& weights,
-                                          const RootMoveList& moves, double skipped) const {
+void ResultMatrixTrickBased::addToResults(Results& results, const std::vector<long double>& weights,
+                                          const RootMoveList& moves, long double skipped) const {
     const std::size_t n = weights.size();
     if (n == 0 || rowCount == 0) return;
-    const double batch = static_cast<double>(totalWeight(weights));
+    const long double batch = totalWeight(weights);
     if (!(batch + skipped > 0)) return;
     std::vector<std::uint64_t> masks;
     for (std::uint32_t i = 0; i < rowCount; ++i) {
@@ -209,7 +208,6 @@ void ResultMatrixTrickBased::addToResults(Results& results, const std::vector<do
             previous = reached;
         }
         const Move& m = moves.moves[i];
-        results.add(m.suit, m.group, static_cast<double>(total / (batch + skipped)),
-                    static_cast<double>(n) * batch);
+        results.add(m.suit, m.group, total / (batch + skipped), n * batch);
     }
 }

@@ -16,7 +16,7 @@ constexpr std::size_t kBatchDeals = 62;
 // are compatible: deals j and k are when bit k of masks[j] is set, and the
 // masks are symmetric (bit j of masks[j] says deal j counts at all). Exact on
 // every input whose weights are not negative.
-long double bestSubsetWeight(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights,
+long double bestSubsetWeight(const std::vector<std::uint64_t>& masks, const std::vector<long double>& weights,
                              std::uint64_t candidates);
 
 class ResultMatrix {
@@ -30,8 +30,8 @@ public:
     virtual void clear(const kestrin::RootMoveList& moves) = 0;
     // Credits every row: the weight of the biggest compatible set of the first
     // weights.size() deals, over the batch's weight plus the skipped weight.
-    virtual void addToResults(Results& results, const std::vector<double>& weights,
-                              const kestrin::RootMoveList& moves, double skipped) const = 0;
+    virtual void addToResults(Results& results, const std::vector<long double>& weights,
+                              const kestrin::RootMoveList& moves, long double skipped) const = 0;
 };
 
 // Win-lose: mask j of row i holds bit j when group i makes on deal j alone
@@ -42,8 +42,8 @@ public:
     void addPairResult(const kestrin::RootMoveList& moves) override;
     void addDeal(const kestrin::RootMoveList& moves) override;
     void clear(const kestrin::RootMoveList& moves) override;
-    void addToResults(Results& results, const std::vector<double>& weights, const kestrin::RootMoveList& moves,
-                      double skipped) const override;
+    void addToResults(Results& results, const std::vector<long double>& weights,
+                      const kestrin::RootMoveList& moves, long double skipped) const override;
 
     std::vector<std::uint64_t> rows[kestrin::maxMoves];
     std::uint32_t rowCount;
@@ -63,8 +63,8 @@ public:
     void addPairResult(const kestrin::RootMoveList& moves) override;
     void addDeal(const kestrin::RootMoveList& moves) override;
     void clear(const kestrin::RootMoveList& moves) override;
-    void addToResults(Results& results, const std::vector<double>& weights, const kestrin::RootMoveList& moves,
-                      double skipped) const override;
+    void addToResults(Results& results, const std::vector<long double>& weights,
+                      const kestrin::RootMoveList& moves, long double skipped) const override;
 
     Row rows[kestrin::maxMoves];
     std::uint32_t rowCount;

@@ -1,5 +1,6 @@
 #include "analysis/results.h"
 
+#include <cmath>
 #include <sstream>
 
 int resultIndex(int suit, uint16_t rank) {
@@ -22,6 +23,10 @@ void Results::clear() {
     for (ResultEntry& entry : entries) entry = ResultEntry();
 }
 
+bool hasMean(const ResultEntry& entry) {
+    return entry.weight != 0 && std::isfinite(entry.sum / entry.weight);
+}
+
 namespace {
 
 void writeMean(std::ostream& out, const ResultEntry& entry, bool percent, int precision) {
@@ -36,7 +41,7 @@ void writeMean(std::ostream& out, const ResultEntry& entry, bool percent, int pr
 }  // namespace
 
 std::string formatResultValue(const ResultEntry& entry, bool percent, int precision) {
-    if (entry.weight == 0) return "?";
+    if (!hasMean(entry)) return "?";
     std::ostringstream out;
     writeMean(out, entry, percent, precision);
     return out.str();
@@ -45,7 +50,7 @@ std::string formatResultValue(const ResultEntry& entry, bool percent, int precis
 std::string formatResultRatio(const ResultEntry& entry, bool percent, int precision) {
     std::ostringstream out;
     out << entry.sum << " / " << entry.weight;
-    if (entry.weight != 0) {
+    if (hasMean(entry)) {
         out << " = ";
         writeMean(out, entry, percent, precision);
     }

@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <string>
 
+// Sums in extended precision, as the deals' weights are: a deal may weigh
+// more than the largest double (a history weight times a constraint's
+// value), and neither a sum nor the products that compare two means may
+// overflow (which would leave the cards no value but nan).
 struct ResultEntry {
-    double sum = 0;     // sum of value x weight over the credited samples
-    double weight = 0;  // sum of their weights; 0 = no value yet
+    long double sum = 0;     // sum of value x weight over the credited samples
+    long double weight = 0;  // sum of their weights; 0 = no value yet
 };
 
 constexpr int kCardEntries = 52;
@@ -25,8 +29,8 @@ struct Results {
     const ResultEntry& operator[](int i) const { return entries[i]; }
 
     // Credits value with weight to every card of the rank mask in suit.
-    void add(uint8_t suit, uint16_t cards, double value, double weight) {
-        const double product = value * weight;
+    void add(uint8_t suit, uint16_t cards, long double value, long double weight) {
+        const long double product = value * weight;
         const int lane = suit;
         for (unsigned rest = cards; rest != 0; rest &= rest - 1) {
             ResultEntry& entry = entries[4 * __builtin_ctz(rest) + lane];
@@ -39,7 +43,10 @@ struct Results {
     void clear();
 };
 
-// Mean of the entry in fixed notation, "?" when it has no weight.
+// Whether the entry has a mean: a weight, and a finite sum / weight.
+bool hasMean(const ResultEntry& entry);
+
+// Mean of the entry in fixed notation, "?" when it has none.
 std::string formatResultValue(const ResultEntry& entry, bool percent, int precision);
-// "sum / weight" followed by " = " and the mean when the weight is not 0.
+// "sum / weight" followed by " = " and the mean when it has one.
 std::string formatResultRatio(const ResultEntry& entry, bool percent, int precision);

@@ -38,7 +38,7 @@ std::string SingleDummySolverWithResults::cardValueText(std::uint32_t card) cons
 }
 
 bool SingleDummySolverWithResults::tiesBest(const ResultEntry& entry) const {
-    return entry.weight != 0 && entry.sum * best->weight == entry.weight * best->sum;
+    return hasMean(entry) && entry.sum * best->weight == entry.weight * best->sum;
 }
 
 kestrin::CardSet SingleDummySolverWithResults::bestCards() const {
@@ -62,7 +62,8 @@ void SingleDummySolverWithResults::reset() {
 void SingleDummySolverWithResults::updateBest() {
     best = nullptr;
     for (const ResultEntry& entry : results.entries) {
-        if (!(entry.weight > 0)) continue;
+        // A card shown without a value is never the best one.
+        if (!(entry.weight > 0) || !hasMean(entry)) continue;
         if (best == nullptr || entry.sum * best->weight > entry.weight * best->sum) best = &entry;
     }
 }

@@ -50,9 +50,9 @@ Figures timeBatches(double density, bool unitWeights) {
     long double answers = 0;
     for (int b = 0; b < kBatchesPerDensity; ++b) {
         const auto masks = randomBatch(rng, density);
-        std::vector<double> weights(kBatchDeals, 1.0);
+        std::vector<long double> weights(kBatchDeals, 1.0L);
         if (!unitWeights)
-            for (double& w : weights) w = weight(rng);
+            for (long double& w : weights) w = weight(rng);
         double fastest = 1e300;
         long double answer = 0;
         for (int r = 0; r < kRunsPerBatch; ++r) {

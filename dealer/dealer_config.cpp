@@ -135,8 +135,9 @@ DealPrinter printerByName(const std::string& name) {
     if (name == "PBN") return printPBN;
     if (name == "short") return printShort;
     // A zero byte in the name shows as \0: raw, it would end the message.
-    throw std::runtime_error(
-        formatMessage(gettext("\"%1%\" is not valid name of print format."), kestrin::messageText(name)));
+    // A script's name may be of any length: it is cut as Lua's messages are.
+    throw std::runtime_error(formatMessage(gettext("\"%1%\" is not valid name of print format."),
+                                           kestrin::boundedMessageText(name)));
 }
 
 IntegerReading readDecimalInteger(const std::string& text, long long least, long long most, long long& value) {

@@ -8,7 +8,6 @@
 // for a target T returns v with v >= T exactly when that side reaches T
 // (then v is a lower bound), otherwise v < T is an upper bound.
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -31,7 +30,10 @@ public:
     std::uint64_t suitLengthKey = 0;         // remaining cards per player and suit, 4 bits each
     std::int8_t cardsLeft = 0;
     int trump = trumpUnset;                  // 0-3 a suit, 4 no trump, 5 unset
-    double weight = 1.0;
+    // Extended precision, as the dealer gives it: a history weight times a
+    // constraint's value may pass the largest double or fall below the
+    // smallest.
+    long double weight = 1.0L;
     // Search nodes entered since construction: a signature of the search
     // that changes only when the search itself changes.
     std::uint64_t nodes = 0;
@@ -40,12 +42,9 @@ public:
     // A solver filled by a dealer: `dealer.deal(*this)` fills the deal and the
     // position and returns the deal's weight.
     template <class Dealer,
-              class = decltype(static_cast<double>(std::declval<Dealer&>().deal(std::declval<DDSolver&>())))>
+              class = decltype(static_cast<long double>(std::declval<Dealer&>().deal(std::declval<DDSolver&>())))>
     explicit DDSolver(Dealer& dealer) {
-        const long double dealt = dealer.deal(*this);
-        weight = static_cast<double>(dealt);
-        // A positive weight too small for a double must not become 0.
-        if (dealt > 0 && weight == 0) weight = std::numeric_limits<double>::denorm_min();
+        weight = dealer.deal(*this);
     }
     DDSolver(const DDSolver&) = delete;
     DDSolver& operator=(const DDSolver&) = delete;

@@ -8,6 +8,15 @@
 
 namespace kestrin {
 
+namespace {
+
+// The most a message quotes of the text read: half a message, so that the
+// position and the words of the error after it stay in view when a message
+// that passes through Lua is cut again.
+constexpr std::size_t quotedTextBytes = messageTextBytes / 2;
+
+}  // namespace
+
 parser_error::parser_error(const char* text, int position)
     : position(position), text(text ? text : "") {}
 
@@ -30,7 +39,7 @@ const char* parser_error::what() const noexcept {
 
 std::ostream& parser_error::printPrefix(std::ostream& out) const {
     out << "Error";
-    if (!text.empty()) writeMessageText(out << " in \"", text) << '"';
+    if (!text.empty()) out << " in \"" << boundedMessageText(text, quotedTextBytes) << '"';
     if (position >= 0) out << " at position " << position;
     return out << ": ";
 }
@@ -107,19 +116,50 @@ std::ostream& no_expected_exprassion::print(std::ostream& out) const {
     return out;
 }
 
-std::ostream& writeMessageText(std::ostream& out, const std::string& text) {
+std::ostream& writeMessageText(std::ostream& out, std::string_view text) {
     std::size_t start = 0;
-    for (std::size_t zero = text.find('\0'); zero != std::string::npos; zero = text.find('\0', start)) {
+    for (std::size_t zero = text.find('\0'); zero != std::string_view::npos; zero = text.find('\0', start)) {
         out.write(text.data() + start, static_cast<std::streamsize>(zero - start)) << "\\0";
         start = zero + 1;
     }
     return out.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
 }
 
-std::string messageText(const std::string& text) {
+std::string messageText(std::string_view text) {
     std::ostringstream out;
     writeMessageText(out, text);
     return out.str();
+}
+
+namespace {
+
+// The bytes a message shows for one byte of text.
+std::size_t shownBytes(char c) { return c == '\0' ? 2 : 1; }
+
+// The second to last bytes of a UTF-8 sequence are 10xxxxxx.
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// The longest UTF-8 sequence; a cut backs off at most one byte less.
+constexpr std::size_t longestCharacter = 4;
+
+}  // namespace
+
+std::string boundedMessageText(std::string_view text, std::size_t maxBytes) {
+    const std::size_t markBytes = std::string_view(cutTextMark).size();
+    const std::size_t room = maxBytes > markBytes ? maxBytes - markBytes : 0;
+    std::size_t shown = 0;
+    std::size_t fitting = 0;  // bytes of text whose message fits beside the mark
+    std::size_t read = 0;
+    for (; read < text.size(); ++read) {
+        shown += shownBytes(text[read]);
+        if (shown > maxBytes) break;
+        if (shown <= room) fitting = read + 1;
+    }
+    if (read == text.size()) return messageText(text);
+    std::size_t cut = fitting;
+    for (std::size_t backed = 1; backed < longestCharacter && cut > 0 && continuesCharacter(text[cut]); ++backed)
+        --cut;
+    return messageText(text.substr(0, cut)) + cutTextMark;
 }
 
 void refuseZeroByte(std::string_view text) {

@@ -4,6 +4,7 @@
 // kind-specific detail. what() is composed on first request as
 //   Error[ in "<text>"][ at position <n>]: <words of the kind>
 // and kept in the object.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <iosfwd>
@@ -106,8 +107,22 @@ public:
 
 // Text as a message shows it: a zero byte, which would end the C string of
 // what() there, is written as the two characters \0.
-std::ostream& writeMessageText(std::ostream& out, const std::string& text);
-std::string messageText(const std::string& text);
+std::ostream& writeMessageText(std::ostream& out, std::string_view text);
+std::string messageText(std::string_view text);
+
+// The longest text a message shows of a value it did not write itself (a
+// Lua error value may be hundreds of megabytes): more than a message box of
+// 1000 x 700 pixels holds (some 40 lines of 100 characters) and a few
+// screens of a terminal, so nothing readable is lost, while copying,
+// escaping and drawing it costs next to nothing.
+constexpr std::size_t messageTextBytes = 4096;
+// Ends a text that was cut.
+constexpr const char* cutTextMark = "\u2026";
+
+// messageText of text, at most maxBytes long: a longer text is cut between
+// two characters (never inside a UTF-8 sequence, nor inside a \0) and ends
+// with cutTextMark. Reads no more than maxBytes + 1 bytes of text.
+std::string boundedMessageText(std::string_view text, std::size_t maxBytes = messageTextBytes);
 
 // Throws unexpected_character at the first zero byte of text: a name or a
 // command handed on as a C string would end there.

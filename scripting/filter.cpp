@@ -1,7 +1,9 @@
 #include "scripting/filter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 #include "kestrin/parser_error.h"
 #include "scripting/card_set_library.h"
@@ -22,6 +24,14 @@ constexpr int filterArguments = 4;
 // Room for a number written as Lua writes it ("%.14g").
 constexpr int numberTextSize = 32;
 
+// A weight no sum of weights could hold; named without the sign the C
+// library may give a nan.
+std::string notFiniteWeightMessage(double answer) {
+    const char* value = std::isnan(answer) ? "nan" : answer < 0 ? "-inf" : "inf";
+    return std::string("The constraints function returned ") + value +
+           ": a deal's weight must be a finite number.";
+}
+
 }  // namespace
 
 std::string errorValueText(lua_State* L) {
@@ -29,9 +39,9 @@ std::string errorValueText(lua_State* L) {
     case LUA_TSTRING: {
         size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);
-        // Whole, as the other messages show text: a zero byte would end
-        // what() there.
-        return kestrin::messageText(std::string(text, length));
+        // Cut before anything copies it: the value lives in the state's
+        // memory, its copies would not.
+        return kestrin::boundedMessageText(std::string_view(text, length));
     }
     case LUA_TNUMBER: {
         char text[numberTextSize];
@@ -140,6 +150,7 @@ double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::Ca
     }
     lua_settop(L, 0);
     checkTimeLimit(L);
+    if (!std::isfinite(call.answer)) throw std::runtime_error(notFiniteWeightMessage(call.answer));
     return call.answer;
 }
 

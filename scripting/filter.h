@@ -1,8 +1,8 @@
 #pragma once
 // A deal constraint: the body of a Lua function filter(N, E, S, W) compiled
 // into a Lua state and called on deals. Its answer is the deal's weight:
-// true 1, false 0, a number (or numeric string) its value, anything else 0.
-// Lua failures become exceptions carrying Lua's message.
+// true 1, false 0, a finite number (or numeric string) its value, anything
+// else 0. Lua failures become exceptions carrying Lua's message.
 #include <string>
 
 #include "kestrin/card.h"
@@ -20,17 +20,18 @@ void loadFilterScript(lua_State* L, const std::string& body);
 // std::invalid_argument, also for a body holding a zero byte.
 void compileFilter(lua_State* L, const std::string& body);
 
-// Calls filter on the four hands; throws std::runtime_error on a Lua error,
-// ScriptTimeout when the state's time limit stopped the call or has passed
-// by its end, ScriptOutOfMemory when the state's memory ran out. The stack
-// is empty afterwards, also when it throws.
+// Calls filter on the four hands; throws std::runtime_error on a Lua error
+// and on an answer that is not a finite number (inf, -inf, nan: no sum of
+// weights could hold it), ScriptTimeout when the state's time limit stopped
+// the call or has passed by its end, ScriptOutOfMemory when the state's
+// memory ran out. The stack is empty afterwards, also when it throws.
 double callFilter(lua_State* L, const kestrin::CardSet* north, const kestrin::CardSet* east,
                   const kestrin::CardSet* south, const kestrin::CardSet* west);
 double callFilterOnHands(lua_State* L, const kestrin::Hands& hands);
 
 // The string or number on top of the stack as text (numbers as Lua writes
-// them, zero bytes as \0), without any call that allocates Lua memory; empty
-// for other values.
+// them, zero bytes as \0, a long string cut to kestrin::messageTextBytes),
+// without any call that allocates Lua memory; empty for other values.
 std::string errorValueText(lua_State* L);
 
 // Throw std::runtime_error / std::invalid_argument with the message on top of

@@ -17,11 +17,29 @@ using kestrin::DDSolver;
 
 namespace {
 
-TEST(CardsDealer, StoredWeightNeverRoundsAPositiveWeightToZero) {
-    EXPECT_EQ(storedWeight(0.5L), 0.5);
-    EXPECT_EQ(storedWeight(0.0L), 0.0);
-    EXPECT_EQ(storedWeight(1e-4000L), std::numeric_limits<double>::denorm_min());
-    EXPECT_EQ(storedWeight(-1e-4000L), -0.0);
+// Deals every layout with one weight.
+class FixedWeightDealer : public SimpleW1Dealer {
+public:
+    FixedWeightDealer(const SingleDummyProblem& p, std::mt19937_64& rng, long double weight)
+        : SimpleW1Dealer(p, rng), weight(weight) {}
+    long double deal(DDSolver& solver) override {
+        SimpleW1Dealer::deal(solver);
+        return weight;
+    }
+    long double weight;
+};
+
+// A positive weight never becomes 0, nor a finite one infinite: a history
+// weight times a constraint's value may lie beyond either end of a double.
+TEST(CardsDealer, SolverKeepsTheDealersWeightWhole) {
+    const long double largest = std::numeric_limits<double>::max();
+    const long double weights[] = {0.5L, 0.0L, 1e-4000L, -1e-4000L, 1073741824.0L * largest, largest * largest};
+    const SingleDummyProblem p = fixtures::defaultProblem();
+    std::mt19937_64 rng(5);
+    for (long double w : weights) {
+        FixedWeightDealer dealer(p, rng, w);
+        EXPECT_EQ(std::make_unique<DDSolver>(dealer)->weight, w) << w;
+    }
 }
 
 TEST(CardsDealer, QuickCardsOfAThirdOfThePlay) {
@@ -161,7 +179,7 @@ TEST(CardsDealer, SolverFilledByADealerKeepsATinyWeightPositive) {
     std::mt19937_64 rng(6);
     TinyWeightDealer tiny(p, rng);
     auto solver = std::make_unique<DDSolver>(tiny);
-    EXPECT_EQ(solver->weight, std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(solver->weight, 1e-4000L);
     EXPECT_EQ(solver->remaining, p.cardsInPlay());
     SimpleW1Dealer plain(p, rng);
     auto other = std::make_unique<DDSolver>(plain);

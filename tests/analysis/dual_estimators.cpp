@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/lua_dealers.h"
 #include "dual_fixtures.h"
 #include "kestrin/dd_solver.h"
 #include "problem_fixtures.h"
@@ -50,6 +51,31 @@ public:
         SimpleW1Dealer::deal(solver);
         return 1e-4000L;
     }
+};
+
+// Every deal weighs the same given weight.
+class FixedWeightDealer : public SimpleW1Dealer {
+public:
+    FixedWeightDealer(const SingleDummyProblem& p, std::mt19937_64& rng, long double weight)
+        : SimpleW1Dealer(p, rng), weight(weight) {}
+    long double deal(kestrin::DDSolver& solver) override {
+        SimpleW1Dealer::deal(solver);
+        return weight;
+    }
+    long double dealModified(kestrin::DDSolver& solver, const Modifier& modifier) override {
+        SimpleW1Dealer::dealModified(solver, modifier);
+        return weight;
+    }
+    long double weight;
+};
+
+class FixedWeightFactory : public CardsDealer::Factory {
+public:
+    explicit FixedWeightFactory(long double weight) : weight(weight) {}
+    CardsDealer* create(const SingleDummyProblem& p, std::mt19937_64& rng) override {
+        return new FixedWeightDealer(p, rng, weight);
+    }
+    long double weight;
 };
 
 // Remembers the East-West layout of every deal it loads.
@@ -160,7 +186,7 @@ TEST(DualEstimators, WeightsBelowTheSmallestDoubleStayPositive) {
     const SingleDummyProblem problem = four.make(true, true);
     std::mt19937_64 rng(1);
     TinyWeightDealer dealer(problem, rng);
-    EXPECT_EQ(dealtSolver(dealer, newDealSolver())->weight, std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(dealtSolver(dealer, newDealSolver())->weight, 1e-4000L);
 
     auto factory = std::make_shared<CardsDealer::SimpleFactory<TinyWeightDealer>>();
     const auto choices = solverChoices();
@@ -173,6 +199,60 @@ TEST(DualEstimators, WeightsBelowTheSmallestDoubleStayPositive) {
         EXPECT_FALSE(std::isnan(e.sum)) << choices[i].fullName;
         EXPECT_FALSE(solver->bestCards() == 0) << choices[i].fullName;
     }
+}
+
+// Only the ratios of the weights count: weights up to the largest double, a
+// history weight times that, or far below the smallest double give every
+// estimator the card values and best cards of weight 1, from the same seed.
+TEST(DualEstimators, WeightsAtTheEndsOfTheRangeGiveTheValuesOfWeightOne) {
+    const long double largest = std::numeric_limits<double>::max();
+    const auto history = [](const char* constraint) {
+        return std::make_shared<LuaCardsWFromHistoryDealer::Factory>(constraint, 52,
+                                                                     testing_support::generousLimitSeconds);
+    };
+    const struct {
+        const char* name;
+        std::shared_ptr<CardsDealer::Factory> factory, unit;
+    } cases[] = {
+        {"1e308", std::make_shared<FixedWeightFactory>(1e308L), plainFactory()},
+        {"largest double", std::make_shared<FixedWeightFactory>(largest), plainFactory()},
+        {"2^30 x largest double", std::make_shared<FixedWeightFactory>(1073741824.0L * largest), plainFactory()},
+        {"smallest double", std::make_shared<FixedWeightFactory>(std::numeric_limits<double>::denorm_min()),
+         plainFactory()},
+        {"1e-4000", std::make_shared<FixedWeightFactory>(1e-4000L), plainFactory()},
+        // The history weight, 2^30 with nothing played, times the constraint's value.
+        {"history x largest double", history("return 1.7976931348623157e308"), history("return 1")},
+    };
+    const SingleDummyProblem problem = four.make(false, false);
+    constexpr unsigned kSeed = 20270101;
+    const auto choices = solverChoices();
+    for (const auto& c : cases)
+        for (const SolverChoice& choice : choices) {
+            SCOPED_TRACE(choice.fullName + ", weight " + c.name);
+            auto weighed = choice.make(&problem, c.factory);
+            auto unit = choice.make(&problem, plainFactory());
+            unit->factory = c.unit;
+            for (SingleDummySolver* solver : {weighed.get(), unit.get()}) {
+                auto& s = dynamic_cast<SingleDummySolverWithResultsMT&>(*solver);
+                IterationCounter counter(12);
+                s.calculateInThread(s.results, s.samples, counter, kSeed);
+                s.updateBest();
+            }
+            const auto& w = dynamic_cast<const SingleDummySolverWithResults&>(*weighed);
+            const auto& u = dynamic_cast<const SingleDummySolverWithResults&>(*unit);
+            for (int i = 0; i < kCardEntries; ++i) {
+                const std::string text = formatResultValue(w.results[i], false, 2);
+                EXPECT_TRUE(text == "?" || std::isfinite(std::stod(text))) << "entry " << i << ": " << text;
+                ASSERT_EQ(hasMean(w.results[i]), hasMean(u.results[i])) << "entry " << i;
+                if (hasMean(u.results[i])) {
+                    EXPECT_NEAR(static_cast<double>(w.results[i].sum / w.results[i].weight),
+                                static_cast<double>(u.results[i].sum / u.results[i].weight), 1e-12)
+                        << "entry " << i;
+                }
+            }
+            EXPECT_NE(u.bestCards(), 0u);
+            EXPECT_EQ(w.bestCards(), u.bestCards());
+        }
 }
 
 TEST(DualEstimators, SwapDealsAreOneExchangeFromTheirAnchor) {

@@ -9,12 +9,13 @@
 #include "test_scale.h"
 
 using kestrin::RootMoveList;
+using Weights = std::vector<long double>;
 
 namespace {
 
 // Plain exhaustive search: every compatible set of the candidates is met
 // once, grown by later candidates compatible with all deals chosen.
-long double exhaustive(const std::vector<std::uint64_t>& masks, const std::vector<double>& weights,
+long double exhaustive(const std::vector<std::uint64_t>& masks, const Weights& weights,
                        std::uint64_t open, long double chosen = 0) {
     long double best = chosen;
     for (std::uint64_t r = open; r; r &= r - 1) {
@@ -68,8 +69,8 @@ TEST(BestSubsetWeight, MatchesBruteForceOnSmallGraphs) {
         const unsigned n = 1 + static_cast<unsigned>(rng() % 12);
         const double density = (rng() % 10) / 10.0;
         const auto masks = randomGraph(rng, n, density);
-        std::vector<double> weights(n);
-        for (double& w : weights) w = weight(rng);
+        Weights weights(n);
+        for (long double& w : weights) w = weight(rng);
         const std::uint64_t candidates = rng() & ((std::uint64_t{1} << n) - 1);
         EXPECT_NEAR(static_cast<double>(bestSubsetWeight(masks, weights, candidates)),
                     static_cast<double>(exhaustive(masks, weights, candidates)), 1e-9)
@@ -87,14 +88,14 @@ TEST(BestSubsetWeight, FullBatchesOfJoinedParts) {
     for (int b = 0; b < batches; ++b) {
         const double density = 0.1 + 0.8 * static_cast<double>(b % 9) / 8;
         std::vector<std::uint64_t> masks(kBatchDeals, 0);
-        std::vector<double> weights(kBatchDeals, 1.0);
+        Weights weights(kBatchDeals, 1.0);
         if (b % 2)
-            for (double& w : weights) w = weight(rng);
+            for (long double& w : weights) w = weight(rng);
         long double parts = 0;
         for (unsigned first = 0; first < kBatchDeals;) {
             const unsigned size = std::min<unsigned>(4 + static_cast<unsigned>(rng() % 9), kBatchDeals - first);
             const auto part = randomGraph(rng, size, density);
-            const std::vector<double> partWeights(weights.begin() + first, weights.begin() + first + size);
+            const Weights partWeights(weights.begin() + first, weights.begin() + first + size);
             parts += exhaustive(part, partWeights, (std::uint64_t{1} << size) - 1);
             const std::uint64_t inside = ((std::uint64_t{1} << size) - 1) << first;
             for (unsigned j = 0; j < size; ++j)
@@ -112,7 +113,7 @@ namespace {
 struct KnownBatch {
     const char* name;
     std::vector<std::uint64_t> masks;
-    std::vector<double> weights;
+    Weights weights;
     long double biggest;
 };
 
@@ -142,8 +143,8 @@ std::vector<std::uint64_t> twoHalves() {
     return masks;
 }
 
-std::vector<double> pairWeights() {
-    std::vector<double> weights(kBatchDeals);
+Weights pairWeights() {
+    Weights weights(kBatchDeals);
     for (unsigned j = 0; j < kBatchDeals; ++j) weights[j] = j % 2 ? 0.25 : 1.0;
     return weights;
 }
@@ -164,9 +165,9 @@ TEST(BestSubsetWeight, KnownBatches) {
         {"five-cycle", {0b10011, 0b00111, 0b01110, 0b11100, 0b11001}, {1, 1, 1, 1, 1}, 2},
         // Deal 2 (weight 3) is apart from 0 and 1, and 3 from 4: {2, 3} beats {0, 1, 3}.
         {"heavy apart deal", allBut(5, {{2, 0}, {2, 1}, {3, 4}}), {1, 1, 3, 1, 1}, 4},
-        {"62 deals, pairs apart", pairsApart(), std::vector<double>(kBatchDeals, 1.0), 31},
+        {"62 deals, pairs apart", pairsApart(), Weights(kBatchDeals, 1.0), 31},
         {"62 deals, pairs apart, weighted", pairsApart(), pairWeights(), 31},
-        {"62 deals, two halves", twoHalves(), std::vector<double>(kBatchDeals, 1.0), 31},
+        {"62 deals, two halves", twoHalves(), Weights(kBatchDeals, 1.0), 31},
     };
     for (const KnownBatch& c : cases) {
         std::uint64_t candidates = 0;
@@ -201,7 +202,7 @@ RandomRow randomRow(std::mt19937_64& rng, unsigned n, double density, bool winLo
 
 // The row's expected value over the batch, from the exhaustive search: the
 // weight of the biggest set reaching each trick count, summed over counts.
-long double expectedValue(const RandomRow& row, const std::vector<double>& weights) {
+long double expectedValue(const RandomRow& row, const Weights& weights) {
     const unsigned n = static_cast<unsigned>(row.alone.size());
     long double total = 0;
     for (int tricks = 1; tricks <= 13; ++tricks) {
@@ -253,11 +254,11 @@ TEST(ResultMatrices, MatchExhaustiveSearchOnRandomBatches) {
                 const unsigned n = 1 + static_cast<unsigned>(rng() % kMostDeals);
                 std::vector<RandomRow> rows;
                 for (unsigned i = 0; i < kRows; ++i) rows.push_back(randomRow(rng, n, density, winLose));
-                std::vector<double> weights(n, 1.0);
+                Weights weights(n, 1.0);
                 if (b % 2)
-                    for (double& w : weights) w = weight(rng);
+                    for (long double& w : weights) w = weight(rng);
                 long double batch = 0;
-                for (double w : weights) batch += w;
+                for (long double w : weights) batch += w;
                 const double skipped = b % 3 ? 0.0 : 1.5;
 
                 const RootMoveList first = valuesOf(rows, [](const RandomRow& r) { return r.alone[0]; });

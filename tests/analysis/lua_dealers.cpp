@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -49,6 +50,12 @@ TEST(LuaCardsDealer, AcceptsOnlyAboveAFallingThreshold) {
         {"return 0.1", 120002, 0.1},    // the first try with t below 80000
         {"error('no')", 200001, 1e-6},  // every try refused
         {"return 0/0", 200001, 1e-6},   // NaN never passes
+        // Finite weights at the ends of the double range are weights.
+        {"return 1.7976931348623157e308", 1, std::numeric_limits<double>::max()},
+        {"return 4.9406564584124654e-324", 200001, std::numeric_limits<double>::denorm_min()},
+        // A weight that is not finite is the constraint's error.
+        {"return math.huge", 200001, 1e-6},
+        {"return -math.huge", 200001, 1e-6},
     };
     const SingleDummyProblem problem = minorsUnknown();
     std::mt19937_64 rng(3);
@@ -182,6 +189,10 @@ TEST(LuaCardsDealer, FactoryKeepsTheFirstErrorWhenEveryTryFailed) {
         // earlier answer still counts.
         {"if calls > 1 then error('later') end return true", 2, nullptr},
         {"return false", 1, nullptr},
+        {"return calls == 1 and math.huge or 0/0", 1,
+         "The constraints function returned inf: a deal's weight must be a finite number."},
+        // Some tries weigh inf, the others are accepted.
+        {"if calls % 2 == 1 then return math.huge end return true", 3, nullptr},
     };
     for (const auto& c : cases) {
         LuaCardsDealer::Factory factory(counting(c.body), generousLimitSeconds);
@@ -194,7 +205,9 @@ TEST(LuaCardsDealer, FactoryKeepsTheFirstErrorWhenEveryTryFailed) {
         if (c.kept) {
             const std::string end = c.kept;
             EXPECT_EQ(kept.size() >= end.size() ? kept.substr(kept.size() - end.size()) : kept, end) << c.body;
-            EXPECT_EQ(kept.find("[string \"function filter"), 0u) << kept;
+            if (end[0] == ':') {  // Lua's own message
+                EXPECT_EQ(kept.find("[string \"function filter"), 0u) << kept;
+            }
         } else {
             EXPECT_EQ(kept, "") << c.body;
         }

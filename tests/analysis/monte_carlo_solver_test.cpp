@@ -289,8 +289,8 @@ TEST(MonteCarloSolver, DealerExceptionKeepsEarlierCreditsAndSkipsUpdateBest) {
     EXPECT_THROW(solver.calculateSamples(10), std::runtime_error);
     EXPECT_EQ(solver.samples, 2u);
     EXPECT_EQ(solver.best, nullptr);
-    double credited = 0;
-    for (const ResultEntry& e : solver.results.entries) credited = std::max(credited, e.weight);
+    long double credited = 0;
+    for (const ResultEntry& e : solver.results.entries) credited = std::max<long double>(credited, e.weight);
     EXPECT_EQ(credited, 2.0);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "problem_fixtures.h"
 
 using fixtures::card;
@@ -40,8 +43,9 @@ TEST(Results, AddCreditsEveryCardOfTheGroup) {
 }
 
 TEST(Results, FormattedTexts) {
+    const long double largest = std::numeric_limits<double>::max();
     struct Case {
-        double sum, weight;
+        long double sum, weight;
         bool percent;
         int precision;
         const char* value;
@@ -57,6 +61,12 @@ TEST(Results, FormattedTexts) {
         {1234567, 1, false, 1, "1234567.0", "1.23457e+06 / 1 = 1234567.0"},
         {0, 0, false, 2, "?", "0 / 0"},
         {5, 0, true, 2, "?", "5 / 0"},
+        // Sums past the largest double still have a mean; a mean that is not
+        // a number is no value.
+        {26 * largest, 2 * largest, false, 2, "13.00", "4.674e+309 / 3.59539e+308 = 13.00"},
+        {HUGE_VAL, 1, false, 2, "?", "inf / 1"},
+        {HUGE_VAL, HUGE_VAL, true, 2, "?", "inf / inf"},
+        {std::numeric_limits<double>::quiet_NaN(), 2, false, 2, "?", "nan / 2"},
     };
     for (const Case& c : cases) {
         ResultEntry e{c.sum, c.weight};

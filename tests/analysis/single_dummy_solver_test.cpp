@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "problem_fixtures.h"
@@ -14,7 +17,7 @@ namespace {
 struct Credit {
     const char* card;
     double value;
-    double weight;
+    long double weight;
 };
 
 // An estimator whose every sample credits a fixed list; counts its passes.
@@ -115,6 +118,37 @@ TEST(SingleDummySolver, ZeroBudgetStillTakesOneSample) {
     ScriptedSolver solver(&problem, {{"HA", 1, 1}});
     solver.calculateFor(0);
     EXPECT_EQ(solver.samples, 1u);
+}
+
+// Weights up to the largest double, and beyond it as a history weight times
+// a constraint's value gives, keep every mean; a weight that is not a number
+// leaves its cards without a value, never best.
+TEST(SingleDummySolver, CardValuesAreNumbersOrNone) {
+    const long double largest = std::numeric_limits<double>::max();
+    const struct {
+        const char* name;
+        long double weight;
+        const char* ace;  // value of the heart ace, credited 3 with the weight
+        const char* best;
+    } cases[] = {
+        {"1e308", 1e308L, "3.00", "HA"},
+        {"largest double", largest, "3.00", "HA"},
+        {"2^30 x largest double", 1073741824.0L * largest, "3.00", "HA"},
+        {"smallest double", std::numeric_limits<double>::denorm_min(), "3.00", "HA"},
+        {"inf", HUGE_VALL, "?", "HQ"},
+        {"-inf", -HUGE_VALL, "?", "HQ"},
+        {"nan", std::numeric_limits<long double>::quiet_NaN(), "?", "HQ"},
+    };
+    SingleDummyProblem problem = fixtures::defaultProblem();
+    problem.playCard(card("S2"));
+    for (const auto& c : cases) {
+        ScriptedSolver solver(&problem, {{"HA", 3, c.weight}, {"HK", 1, c.weight}, {"HQ", 2, 1}});
+        solver.calculateSamples(1);
+        EXPECT_EQ(solver.cardValueText(card("HA")), c.ace) << c.name;
+        EXPECT_EQ(solver.cardValueText(card("HQ")), "2.00") << c.name;
+        EXPECT_EQ(solver.bestCards(), cardSet(c.best)) << c.name;
+        EXPECT_EQ(solver.isBest(card("HA")), std::string(c.best) == "HA") << c.name;
+    }
 }
 
 TEST(SingleDummySolver, WinLoseMeanOfOneIsNoPercentage) {

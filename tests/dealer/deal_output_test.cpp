@@ -22,7 +22,6 @@
 #include "dealer/deal_print_queue.h"
 #include "dealer/deal_printers.h"
 #include "dealer/dealer_config.h"
-#include "dealer/failing_allocation.h"
 #include "dealer/fixed_cards_dealer.h"
 #include "dealer/future_waiter.h"
 #include "dealer/scratch_files.h"
@@ -31,6 +30,7 @@
 #include "kestrin/hand_notation.h"
 #include "poll_until.h"
 #include "proc_stat.h"
+#include "test_allocation.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST(DealPrinters, ADealThatCannotBeWrittenFailsAndTheNextOneIsWhole) {
         // Nothing may leave the thread: an exception there would end the
         // whole suite instead of failing this test.
         std::thread([&, printer = printer, format = format] {
-            dealer_testing::failNextAllocation();
+            testing_support::failNextAllocation();
             try {
                 printer(kExample);
                 ADD_FAILURE() << format << ": no error";

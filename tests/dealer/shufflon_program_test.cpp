@@ -17,6 +17,7 @@
 #include "frame_functions.h"
 #include "hand_text.h"
 #include "kestrin/hand_notation.h"
+#include "kestrin/parser_error.h"
 
 namespace {
 
@@ -252,6 +253,12 @@ TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {
         std::string err;
     };
     const std::string missing = dealer_testing::scratchPath("shufflon_missing.lua");
+    // Messages of eight million bytes are cut to what a terminal shows.
+    const std::string mark = kestrin::cutTextMark;
+    const std::size_t room = kestrin::messageTextBytes - mark.size();
+    std::string zeros;
+    for (std::size_t i = 0; i < room / 2; ++i) zeros += "\\0";
+    const std::string hugeAtLoad = script("hugeatload", "error(string.rep('\\0', 2^23), 0)");
     const Case cases[] = {
         {{"-N", "AK.QJ.T9.8765", "-S", "AK..."}, "error: Following cards are in more than one hand: AK...\n"},
         {{"-E", "AKQ"}, "error: Error in \"AKQ\" at position 4: Unexpected end.\n"},
@@ -268,6 +275,11 @@ TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {
          "returns a table.\n"},
         {{script("conffails", "conf = function() error('conf failed', 0) end")}, "conf failed\n"},
         {{"-j", "3", script("filterfails", "function filter() error('filter failed', 0) end")}, "filter failed\n"},
+        {{hugeAtLoad}, "Error while executing script from file \"" + hugeAtLoad + "\":\n" + zeros + mark + "\n"},
+        {{"-j", "3", script("filterhuge", "function filter() error(string.rep('x', 2^23), 0) end")},
+         std::string(room, 'x') + mark + "\n"},
+        {{script("hugeformat", "conf = {format = string.rep('y', 2^23)}")},
+         "\"" + std::string(room, 'y') + mark + "\" is not valid name of print format.\n"},
     };
     for (const Case& c : cases) {
         const Result r = shufflon(c.args);

@@ -21,6 +21,7 @@
 #include "gui/problem_dialog.h"
 #include "gui/single_dummy_problem_model.h"
 #include "gui/solver_choices.h"
+#include "kestrin/parser_error.h"
 #include "scripting/filter.h"
 #include "scripting/lua_memory.h"
 #include "ui_language.h"
@@ -230,12 +231,14 @@ TEST_F(ChecksTest, LeaderItemsMapToSeats) {
 
 TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
     fill(*dialog, {"98765.AK2.A98.AQ", "", "", "AKQJT.Q43.KJT.32", ""});
-    {
+    // Any finite weight above 0 accepts, the largest and the smallest double too.
+    for (const char* accepting : {"return W:hcp() >= 0", "return 1.7976931348623157e308",
+                                  "return 4.9406564584124654e-324"}) {
         MessageLog log;
-        dialog->constraintsBuffer.text("return W:hcp() >= 0");
-        EXPECT_TRUE(dialog->validate());
-        EXPECT_TRUE(log.alerts.empty());
-        EXPECT_TRUE(log.questions.empty()) << "a constraint that accepts asks nothing";
+        dialog->constraintsBuffer.text(accepting);
+        EXPECT_TRUE(dialog->validate()) << accepting;
+        EXPECT_TRUE(log.alerts.empty()) << accepting;
+        EXPECT_TRUE(log.questions.empty()) << accepting << ": a constraint that accepts asks nothing";
     }
     {
         MessageLog log;
@@ -265,6 +268,10 @@ TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
         {"setmetatable({}, {__gc = function() while true do end end}) return true",
          "__gc is not available to constraints"},
         {"return package.loadlib('liblua5.2.so.0', 'luaopen_debug') ~= nil", "package.loadlib is not available"},
+        // West holds none of the defenders' four honours in some deals.
+        {"return E:hcp() / W:hcp()", "returned inf: a deal's weight must be a finite number."},
+        {"return -math.huge", "returned -inf: a deal's weight must be a finite number."},
+        {"return 0/0", "returned nan: a deal's weight must be a finite number."},
     };
     for (const auto& f : failing) {
         MessageLog log;
@@ -274,6 +281,15 @@ TEST_F(ChecksTest, ConstraintsAreTriedBeforeAcceptance) {
         EXPECT_NE(log.alerts[0].text.find(f.words), std::string::npos) << log.alerts[0].text;
         EXPECT_TRUE(log.questions.empty());
     }
+    // A message of eight million bytes is shown cut, at once.
+    const std::string mark = kestrin::cutTextMark;
+    std::string zeros;
+    while (zeros.size() + 2 <= kestrin::messageTextBytes - mark.size()) zeros += "\\0";
+    MessageLog log;
+    dialog->constraintsBuffer.text("error(string.rep('\\0', 2^23), 0)");
+    EXPECT_FALSE(dialog->validate());
+    ASSERT_EQ(log.alerts.size(), 1u);
+    EXPECT_EQ(log.alerts[0].text, zeros + mark);
 }
 
 // A constraint that never returns, in its body or after it, or that is

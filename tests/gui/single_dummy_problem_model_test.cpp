@@ -4,8 +4,11 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/lua_dealers.h"
@@ -312,6 +315,54 @@ TEST(ModelCalculation, ConstraintFailingOnEveryTryIsShownOnceAfterwards) {
     model.moreCalculation();
     EXPECT_TRUE(alerts.empty());
     setAlertHandler(saved);
+}
+
+// A weight the sums could not hold is the constraint's error, shown as its
+// other errors are; every other weight leaves the cards numbers, and the
+// frame on the best of them.
+TEST(ModelCalculation, CardsShowNumbersWhateverTheConstraintWeighs) {
+    const std::string notFinite = "The constraints function returned inf: a deal's weight must be a finite number.";
+    const struct {
+        const char* constraint;
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {"return 1e308", {}},
+        {"return 1.7976931348623157e308", {}},
+        // West holds none of the defenders' honours in some deals.
+        {"return E:hcp() / W:hcp()", {}},
+        {"return math.huge", {notFinite}},
+    };
+    for (const auto& c : cases) {
+        SingleDummyProblem problem{hand("AKQJT.Q43.KJT.32"), hand("98765.AK2.A98.AQ"), 0};
+        problem.playCard(card(kestrin::Clubs, kestrin::rankBitFromChar('4')));
+        MonteCarloSolver solver(
+            &problem, std::make_shared<LuaCardsDealer::Factory>(c.constraint, testing_support::generousLimitSeconds),
+            1);
+        SingleDummyProblemModel model{&problem, &solver};
+        std::vector<std::string> alerts;
+        const AlertHandler saved = setAlertHandler([&](const std::string& text) { alerts.push_back(text); });
+        model.moreCalculation();
+        setAlertHandler(saved);
+        EXPECT_EQ(alerts, c.alerts) << c.constraint;
+        // Dummy is on play with the club ace and queen.
+        double bestValue = -1;
+        std::vector<std::pair<double, bool>> playable;
+        for (int row = 0; row < 4; ++row)
+            for (int i = 0; i < model.cardsInRow(kestrin::North, row); ++i) {
+                const CardView view = model.cardView(kestrin::North, row, i);
+                if (!view.playable) continue;
+                const double value = std::stod(view.text);
+                EXPECT_TRUE(std::isfinite(value)) << c.constraint << ": " << view.label << " " << view.text;
+                playable.emplace_back(value, view.best);
+                bestValue = std::max(bestValue, value);
+            }
+        ASSERT_EQ(playable.size(), 2u) << c.constraint;
+        // Values shown alike may still differ past their two decimals.
+        EXPECT_TRUE(playable[0].second || playable[1].second) << c.constraint << ": no card framed";
+        for (const auto& [value, best] : playable) {
+            EXPECT_TRUE(!best || value == bestValue) << c.constraint << ": a lesser card framed";
+        }
+    }
 }
 
 // A constraint that is slow on every deal is told apart from one that never

@@ -96,4 +96,49 @@ TEST(ParserErrorFamily, TreeAndCatching) {
     }
 }
 
+struct CutCase {
+    const char* name;
+    std::string text;
+    std::size_t maxBytes;
+    std::string expected;
+};
+
+TEST(MessageText, LongTextsAreCutBetweenCharacters) {
+    const std::string mark = cutTextMark;
+    const std::string longest(messageTextBytes, 'a');
+    const CutCase cases[] = {
+        {"empty", "", 8, ""},
+        {"fits exactly", "abcdefgh", 8, "abcdefgh"},
+        {"one byte over", "abcdefghi", 8, "abcde" + mark},
+        {"zero bytes shown as two", std::string(4, '\0'), 8, "\\0\\0\\0\\0"},
+        // A \0 is never split: the third would end past the room beside the mark.
+        {"zero bytes over", std::string(5, '\0'), 8, "\\0\\0" + mark},
+        {"two-byte character kept whole", "ab\xc3\xa9" "cdefgh", 8, "ab\xc3\xa9" "c" + mark},
+        {"two-byte character at the cut", "abcd\xc3\xa9xyz", 8, "abcd" + mark},
+        {"three-byte character at the cut", "abc\xe2\x82\xacxyz", 8, "abc" + mark},
+        {"four-byte character at the cut", "ab\xf0\x9f\x98\x80" "cdefg", 8, "ab" + mark},
+        {"four-byte character before the cut", "a\xf0\x9f\x98\x80" "bcdefgh", 8, "a\xf0\x9f\x98\x80" + mark},
+        // Bytes that continue no character: at most three are given up.
+        {"stray continuation bytes", std::string(20, '\x80'), 8, std::string(2, '\x80') + mark},
+        {"default bound fits", longest, messageTextBytes, longest},
+        {"default bound over", longest + "a", messageTextBytes,
+         std::string(messageTextBytes - mark.size(), 'a') + mark},
+    };
+    for (const CutCase& c : cases) {
+        const std::string cut = boundedMessageText(c.text, c.maxBytes);
+        EXPECT_EQ(cut, c.expected) << c.name;
+        EXPECT_LE(cut.size(), c.maxBytes) << c.name;
+    }
+    EXPECT_EQ(boundedMessageText(longest + "a"), boundedMessageText(longest + "a", messageTextBytes));
+}
+
+TEST(MessageText, ErrorsQuoteAtMostHalfAMessage) {
+    const std::string word(10 * messageTextBytes, 'x');
+    const std::string message = parser_error_msg(word.c_str(), 3, "unknown card suit").what();
+    EXPECT_LE(message.size(), messageTextBytes / 2 + 64) << message.size();
+    const std::string tail = std::string(cutTextMark) + "\" at position 3: unknown card suit";
+    ASSERT_GE(message.size(), tail.size());
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+}
+
 }  // namespace

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "c_frame_slots.h"
 #include "constraint_states.h"
+#include "kestrin/parser_error.h"
 #include "scripting/card_set_library.h"
+#include "test_allocation.h"
 
 namespace {
 
@@ -48,7 +51,10 @@ TEST_F(Filter, Answers) {
         {"return #N * 1000 + #E * 100 + #S * 10 + #W", 13142},
         {"return tostring(S) == '.AK.A.A' and tostring(W) == 'T.Q..'", 1.0},
         {"if C.balanced(S) then return 1 end\nreturn 0.25", 0.25},
-        {"return math.huge", HUGE_VAL},
+        // Finite numbers at the ends of the double range are weights.
+        {"return 1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"return -1.7976931348623157e308", -std::numeric_limits<double>::max()},
+        {"return 4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
         // The wrapper's end is on a line of its own: comments may end a body.
         {"return #W == 2 -- West's short hand", 1.0},
         {"if #W == 2 then return 0.5 end\n-- other hands refused", 0.5},
@@ -208,6 +214,13 @@ TEST_F(Filter, RuntimeErrorsLeaveTheStateUsable) {
         {"local function f() return f() + 1 end return f()", "stack overflow"},
         {"local function f() return N:shape(f) end return f()", "C stack overflow"},
         {"return ('x'):rep(3) + 1", "]:1: attempt to perform arithmetic on a string value"},
+        // No sum of weights could hold a weight that is not a finite number.
+        {"return math.huge", "returned inf: a deal's weight must be a finite number."},
+        {"return -math.huge", "returned -inf: a deal's weight must be a finite number."},
+        {"return 0/0", "returned nan: a deal's weight must be a finite number."},
+        {"return -(0/0)", "returned nan: a deal's weight must be a finite number."},
+        {"return 1e308 * 10", "returned inf: a deal's weight must be a finite number."},
+        {"return '1e999'", "returned inf: a deal's weight must be a finite number."},
     };
     for (const Failure& f : failures) {
         lua_State* state = luaL_newstate();
@@ -224,6 +237,52 @@ TEST_F(Filter, RuntimeErrorsLeaveTheStateUsable) {
         EXPECT_EQ(callFilterOnHands(state, deal), 0.75) << f.body;
         EXPECT_EQ(lua_gettop(state), 0) << f.body;
         lua_close(state);
+    }
+}
+
+// A message of many megabytes lives in the state's memory; the program's
+// copies of it are cut first, so a refusal costs no more than the cut text.
+TEST_F(Filter, HugeErrorMessagesAreCutBeforeTheyAreCopied) {
+    const std::string mark = kestrin::cutTextMark;
+    const std::size_t room = kestrin::messageTextBytes - mark.size();
+    std::string accents;
+    for (std::size_t i = 0; i < room / 2; ++i) accents += "\xc3\xa9";
+    std::string zeros;
+    for (std::size_t i = 0; i < room / 2; ++i) zeros += "\\0";
+    struct Case {
+        const char* body;
+        std::string expected;
+    };
+    // Eight million bytes each: far past the cut, small for the state's budget.
+    const Case cases[] = {
+        {"error(string.rep('\\0', 2^23), 0)", zeros + mark},
+        {"error(string.rep('x', 2^23), 0)", std::string(room, 'x') + mark},
+        {"error(string.rep('\\195\\169', 2^22), 0)", accents + mark},  // never half a character
+        {"end error(string.rep('y', 2^23), 0) function f()", std::string(room, 'y') + mark},  // a failing chunk
+    };
+    // The message, its copy in the exception and their growth: a few times the cut text.
+    const std::size_t copiedAtMost = 16 * kestrin::messageTextBytes;
+    for (const Case& c : cases) {
+        testing_support::LimitedState state;
+        std::string message;
+        std::size_t copied = 0;
+        try {
+            const std::size_t before = testing_support::allocatedBytes();
+            try {
+                loadFilterScript(state.L, c.body);
+                callFilterOnHands(state.L, deal);
+            } catch (...) {
+                copied = testing_support::allocatedBytes() - before;
+                throw;
+            }
+            ADD_FAILURE() << "no error: " << c.body;
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message, c.expected) << c.body;
+        EXPECT_LE(message.size(), kestrin::messageTextBytes) << c.body;
+        EXPECT_LE(copied, copiedAtMost) << c.body;
+        EXPECT_EQ(lua_gettop(state.L), 0) << c.body;
     }
 }
 

@@ -1,10 +1,10 @@
 // Replaces the global operator new and delete of the test program with plain
-// malloc and free, and lets a test make one allocation fail. Each plain and
-// nothrow form is replaced with its delete, arrays and sized deletes too, so
-// that memory is always freed by the family that gave it (the sanitizers
-// check that). The aligned forms stay the library's, new and delete alike:
-// no test needs one to fail.
-#include "dealer/failing_allocation.h"
+// malloc and free, lets a test make one allocation fail and counts the bytes
+// each thread asks for. Each plain and nothrow form is replaced with its
+// delete, arrays and sized deletes too, so that memory is always freed by the
+// family that gave it (the sanitizers check that). The aligned forms stay the
+// library's, new and delete alike: no test needs one to fail or counted.
+#include "test_allocation.h"
 
 #include <cstdlib>
 #include <new>
@@ -12,8 +12,10 @@
 namespace {
 
 thread_local bool failNext = false;
+thread_local std::size_t asked = 0;
 
 void* allocate(std::size_t size) {
+    asked += size;
     if (failNext) {
         failNext = false;
         throw std::bad_alloc();
@@ -32,7 +34,9 @@ void* allocateOrNull(std::size_t size) noexcept {
 
 }  // namespace
 
-void dealer_testing::failNextAllocation() { failNext = true; }
+void testing_support::failNextAllocation() { failNext = true; }
+
+std::size_t testing_support::allocatedBytes() { return asked; }
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
