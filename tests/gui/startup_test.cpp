@@ -184,6 +184,9 @@ protected:
     }
 
     // Its own server: no other test's windows or pointer moves get in the way.
+    // It never resets: a server resets when its last client leaves, and
+    // refuses a client that comes during the reset (a manager after a
+    // look at the screen, say).
     void startServer() {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -195,7 +198,7 @@ protected:
             dup2(devnull, 1);
             dup2(devnull, 2);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -796,6 +799,21 @@ TEST_F(Program, StackingManagerKeepsTheMinimumSizes) {
 
     x("xdotool mousemove --window " + window + " 400 300 key Escape");
     EXPECT_EQ(waitExit(30s), 0);
+}
+
+// The tests' clients come one after another (a manager after a look at the
+// screen, each xdotool call): the server takes a client that comes right as
+// the last one left, which a resetting server refuses now and then.
+TEST_F(Program, ItsServerTakesAClientRightAfterTheLastOneLeft) {
+    constexpr int rounds = 50;  // a resetting server refused about one in eight
+    for (int i = 0; i < rounds; ++i) {
+        Display* d = XOpenDisplay(display.c_str());
+        ASSERT_NE(d, nullptr) << "round " << i << ", the first client";
+        XCloseDisplay(d);
+        d = XOpenDisplay(display.c_str());
+        ASSERT_NE(d, nullptr) << "round " << i << ", the client right after";
+        XCloseDisplay(d);
+    }
 }
 
 // A manager is ready once it manages windows, not once it names itself:
