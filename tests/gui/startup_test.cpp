@@ -2,10 +2,10 @@
 // drives it: it starts, shows the table, plays and takes back a card, opens
 // and cancels the problem dialog, analyses a problem typed into it and ends
 // with status 0 when its window is closed.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -28,6 +28,7 @@
 #include "gui/main_window.h"
 #include "poll_until.h"
 #include "proc_stat.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -175,19 +176,18 @@ protected:
             kill(program, SIGKILL);
             waitpid(program, nullptr, 0);
         }
-        if (manager > 0) {
-            kill(manager, SIGTERM);
-            waitpid(manager, nullptr, 0);
-        }
+        manager.reset();
         if (server > 0) {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
         }
         std::remove(shotPath.c_str());
-        std::remove(managerConfig.c_str());
     }
 
     // Its own server: no other test's windows or pointer moves get in the way.
+    // It never resets: a server resets when its last client leaves, and
+    // refuses a client that comes during the reset (a manager after a
+    // look at the screen, say).
     void startServer() {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -199,7 +199,7 @@ protected:
             dup2(devnull, 1);
             dup2(devnull, 2);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -210,58 +210,10 @@ protected:
         if (!number.empty()) display = ":" + number;
     }
 
-    // "i3" (tiling) or "openbox" (stacking), with a configuration of the
-    // test's own; true once the manager has taken the screen.
-    bool startManager(const std::string& name) {
-        managerConfig = shotPath + "." + name;
-        {
-            std::ofstream config(managerConfig);
-            if (name == "i3")
-                // Windows stacked top to bottom, the dialog tiled as well:
-                // the manager alone sets every size. No bar is started.
-                config << "# i3 config file (v4)\n"
-                          "font pango:DejaVu Sans 8\n"
-                          "default_orientation vertical\n"
-                          "focus_follows_mouse no\n"
-                          "for_window [title=\"^Problem details\"] floating disable\n";
-            else
-                config << "<?xml version=\"1.0\"?>\n"
-                          "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"></openbox_config>\n";
-        }
-        manager = fork();
-        if (manager == 0) {
-            setenv("DISPLAY", display.c_str(), 1);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            if (name == "i3")
-                execlp("i3", "i3", "-c", managerConfig.c_str(), static_cast<char*>(nullptr));
-            else
-                execlp(name.c_str(), name.c_str(), "--config-file", managerConfig.c_str(),
-                       static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return testing_support::pollUntil([this] { return managerRunning(); }, 20s, 100ms);
-    }
-
-    // A manager that follows the window manager conventions names itself on
-    // the root window.
-    bool managerRunning() const {
-        Display* d = XOpenDisplay(display.c_str());
-        if (!d) return false;
-        bool found = false;
-        const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
-                               &format, &items, &after, &data) == Success) {
-            found = items == 1;
-            if (data) XFree(data);
-        }
-        XCloseDisplay(d);
-        return found;
+    // "i3" (tiling) or "openbox" (stacking); success once it manages windows.
+    testing::AssertionResult startManager(const std::string& name) {
+        manager = std::make_unique<WindowManager>(name, display, shotPath);
+        return manager->start();
     }
 
     // CPU time, user and system, that the program has used so far.
@@ -424,9 +376,10 @@ protected:
         return now;
     }
 
-    std::string binary, shotPath, display, managerConfig;
+    std::string binary, shotPath, display;
     std::string screen = "1280x1024x24";
-    pid_t server = -1, program = -1, manager = -1;
+    pid_t server = -1, program = -1;
+    std::unique_ptr<WindowManager> manager;
 };
 
 // A screen smaller than the main window's minimum size.
@@ -770,7 +723,7 @@ TEST_F(Program, ASidewaysNotchMovesTheTableSidewaysOnly) {
 // back, the dialog's Cancel closes it.
 TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
     if (!toolAvailable("i3")) GTEST_SKIP() << "no i3";
-    ASSERT_TRUE(startManager("i3")) << "i3 did not start";
+    ASSERT_TRUE(startManager("i3"));
     startProgram();
     const std::string window = findWindow("Tricklens");
     ASSERT_FALSE(window.empty()) << "the main window did not appear";
@@ -827,7 +780,7 @@ TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
 // nothing fights, so the program idles at no CPU.
 TEST_F(Program, StackingManagerKeepsTheMinimumSizes) {
     if (!toolAvailable("openbox")) GTEST_SKIP() << "no openbox";
-    ASSERT_TRUE(startManager("openbox")) << "openbox did not start";
+    ASSERT_TRUE(startManager("openbox"));
     startProgram();
     const std::string window = findWindow("Tricklens");
     ASSERT_FALSE(window.empty()) << "the main window did not appear";
@@ -958,8 +911,80 @@ TEST_F(NarrowScreen, WithoutAManagerTheWindowsOpenInsideTheScreen) { windowsOpen
 
 TEST_F(NarrowScreen, UnderAStackingManagerTheWindowsOpenInsideTheScreen) {
     if (!toolAvailable("openbox")) GTEST_SKIP() << "no openbox";
-    ASSERT_TRUE(startManager("openbox")) << "openbox did not start";
+    ASSERT_TRUE(startManager("openbox"));
     windowsOpenInsideTheScreen();
+}
+
+// The tests' clients come one after another (a manager after a look at the
+// screen, each xdotool call): the server takes a client that comes right as
+// the last one left, which a resetting server refuses now and then.
+TEST_F(Program, ItsServerTakesAClientRightAfterTheLastOneLeft) {
+    constexpr int rounds = 50;  // a resetting server refused about one in eight
+    for (int i = 0; i < rounds; ++i) {
+        Display* d = XOpenDisplay(display.c_str());
+        ASSERT_NE(d, nullptr) << "round " << i << ", the first client";
+        XCloseDisplay(d);
+        d = XOpenDisplay(display.c_str());
+        ASSERT_NE(d, nullptr) << "round " << i << ", the client right after";
+        XCloseDisplay(d);
+    }
+}
+
+// A manager is ready once it manages windows, not once it names itself:
+// openbox names itself first, and leaves a window mapped in between
+// unmapped for good. Ready, it frames and shows a window mapped at once.
+class ManagerStart : public Program, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ManagerStart, ManagesAWindowMappedAsSoonAsItIsReady) {
+    const std::string name = GetParam();
+    if (!toolAvailable(name.c_str())) GTEST_SKIP() << "no " << name;
+    ASSERT_TRUE(startManager(name));
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr) << display;
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(d, w);
+    XFlush(d);
+    auto framedAndShown = [&] {
+        XWindowAttributes a;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XGetWindowAttributes(d, w, &a) || !XQueryTree(d, w, &root, &parent, &children, &n))
+            return false;
+        if (children) XFree(children);
+        return a.map_state == IsViewable && parent != root;
+    };
+    EXPECT_TRUE(eventually(framedAndShown)) << name << " did not frame and show the window";
+    XCloseDisplay(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ManagerStart, testing::Values("i3", "openbox"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
+
+// A manager that ends instead of starting, here for want of a display,
+// fails its start with how it ended and what it wrote, at both tries.
+TEST(ManagerStartFailure, SaysHowTheManagerEndedAndWhatItWrote) {
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {{"i3", "i3: Cannot open display"},
+                 {"openbox", "Failed to open the display"}};
+    const char* scratch = std::getenv("TEST_TMPDIR");
+    const std::string files = std::string(scratch ? scratch : "/tmp/") + "manager_failure_" +
+                              std::to_string(getpid());
+    for (const auto& c : cases) {
+        if (!toolAvailable(c.name)) continue;
+        WindowManager manager(c.name, "nowhere", files);
+        const testing::AssertionResult started = manager.start();
+        ASSERT_FALSE(started) << c.name;
+        const std::string why = started.message();
+        const std::string expected[] = {
+            std::string(c.name) + " exited with status 1 before it had started", c.says,
+            "second try"};
+        for (const std::string& part : expected)
+            EXPECT_THAT(why, testing::HasSubstr(part)) << c.name;
+    }
 }
 
 }  // namespace
