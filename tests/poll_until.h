@@ -8,6 +8,11 @@
 
 namespace testing_support {
 
+// The deadline of every wait for something that is to come: far beyond any
+// wait that succeeds at all, also sanitized on a loaded machine, so that only
+// a wait that has found a fault reaches it.
+constexpr std::chrono::seconds faultDeadline{30};
+
 // Asks condition() every pause until it holds; false when the deadline
 // passed first.
 inline bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline,

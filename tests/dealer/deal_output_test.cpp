@@ -254,9 +254,6 @@ kestrin::Hands numbered(std::uint64_t i) {
     return d;
 }
 
-// Long enough for any thread to get its turn on a loaded machine; a wait
-// that reaches it has found a fault.
-constexpr auto kDeadline = std::chrono::seconds(30);
 constexpr auto kPollPause = std::chrono::milliseconds(1);
 
 // Whether thread tid of this process sleeps (waits for a lock, a condition
@@ -288,7 +285,7 @@ public:
     }
     bool waitUntilStalled() {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, kDeadline, [this] { return stalled; });
+        return changed.wait_for(lock, testing_support::faultDeadline, [this] { return stalled; });
     }
     // The stalled call returns, or throws when failing.
     void release(bool failing = false) {
@@ -354,14 +351,14 @@ protected:
     // Waits until the worker waits with its last deal, or has added it.
     ::testing::AssertionResult waitForTheWorker() {
         if (testing_support::pollUntil(
-                [this] { return pushed == kLast || (pushed == kLast - 1 && sleeps(workerThread)); }, kDeadline,
+                [this] { return pushed == kLast || (pushed == kLast - 1 && sleeps(workerThread)); }, testing_support::faultDeadline,
                 kPollPause))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the worker has added " << pushed << " of its " << kLast
                                              << " deals and neither waits with the last one nor has added it";
     }
     bool workerDoneWithin() {
-        return testing_support::pollUntil([this] { return pushed == kLast; }, kDeadline, kPollPause);
+        return testing_support::pollUntil([this] { return pushed == kLast; }, testing_support::faultDeadline, kPollPause);
     }
 
     StalledReader reader;
@@ -433,14 +430,14 @@ TEST_F(FullQueue, TheEndOfTheRunLetsTheWaitingWorkerGo) {
         { FutureWaiter waiter(futures, remaining, queue); }
         ended = true;
     });
-    const bool endedInTime = testing_support::pollUntil([&] { return ended.load(); }, kDeadline, kPollPause);
+    const bool endedInTime = testing_support::pollUntil([&] { return ended.load(); }, testing_support::faultDeadline, kPollPause);
     reader.release();  // lets a waiter that still waits end
     end.join();
     EXPECT_TRUE(endedInTime) << "the end of the run waits for a worker that waits for the stalled printer";
     EXPECT_EQ(remaining, 0);
 }
 
-// Holds a thread inside a signal handler until it is let go (or kDeadline
+// Holds a thread inside a signal handler until it is let go (or testing_support::faultDeadline
 // has passed): it holds no lock there, like a thread that was woken but
 // that a busy machine has not run yet.
 constexpr int kHoldSignal = SIGUSR1;
@@ -451,7 +448,7 @@ void holdTheThread(int) {
     threadHeld = true;
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
-    for (timespec now = start; !heldThreadLetGo && now.tv_sec - start.tv_sec < kDeadline.count();
+    for (timespec now = start; !heldThreadLetGo && now.tv_sec - start.tv_sec < testing_support::faultDeadline.count();
          clock_gettime(CLOCK_MONOTONIC, &now)) {
         const timespec pause{0, 1000000};
         nanosleep(&pause, nullptr);
@@ -470,7 +467,7 @@ bool hold(std::thread& thread) {
     threadHeld = false;
     heldThreadLetGo = false;
     pthread_kill(thread.native_handle(), kHoldSignal);
-    return testing_support::pollUntil([] { return threadHeld.load(); }, kDeadline, kPollPause);
+    return testing_support::pollUntil([] { return threadHeld.load(); }, testing_support::faultDeadline, kPollPause);
 }
 
 void letGo() { heldThreadLetGo = true; }
@@ -491,7 +488,7 @@ protected:
             queue.writeText("text\n", 5);
         });
         ASSERT_TRUE(testing_support::pollUntil([this] { return textThread != 0 && sleeps(textThread); },
-                                               kDeadline, kPollPause))
+                                               testing_support::faultDeadline, kPollPause))
             << "the text does not wait for the stalled printer";
     }
     void TearDown() override {
@@ -559,7 +556,7 @@ TEST(DealPrintQueue, TextIsWrittenWhileThePrinterFallsBehind) {
         queue.writeText("text\n", 5);
         written = true;
     });
-    EXPECT_TRUE(testing_support::pollUntil([&] { return written.load(); }, kDeadline, kPollPause))
+    EXPECT_TRUE(testing_support::pollUntil([&] { return written.load(); }, testing_support::faultDeadline, kPollPause))
         << "the text still waits for a printer that keeps its turn";
     written = true;
     queue.stop();

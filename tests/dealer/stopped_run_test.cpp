@@ -39,7 +39,6 @@ using dealer_testing::linesOf;
 // Output read before the program is left to fill the pipe and block in a
 // write, which is where a signal finds it.
 constexpr std::size_t kReadFirst = 100000;
-constexpr int kSecondsToDie = 20;
 
 // A terminal emulator busy scrolling: it takes kTerminalBlock bytes every
 // kTerminalPause, for kSlowReading before the signal.
@@ -107,7 +106,7 @@ bool readSome(int fd, std::string& out, std::size_t most, int waitMs) {
 // Reads until out holds text; false when the output ends first, or the
 // deadline comes.
 bool readUntilTheOutputHolds(int fd, std::string& out, const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::faultDeadline;
     while (out.find(text) == std::string::npos)
         if (std::chrono::steady_clock::now() > deadline || !readSome(fd, out, SIZE_MAX, 100)) return false;
     return true;
@@ -116,10 +115,10 @@ bool readUntilTheOutputHolds(int fd, std::string& out, const std::string& text) 
 // Reads on at full speed until the program has gone, then reaps it unless
 // that was done.
 void readToTheEnd(int fd, pid_t pid, StoppedRun& run, bool reaped = false) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::faultDeadline;
     while (readSome(fd, run.out, SIZE_MAX, 100)) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "still running " << kSecondsToDie << " s after the signal";
+            ADD_FAILURE() << "still running " << testing_support::faultDeadline.count() << " s after the signal";
             kill(pid, SIGKILL);
             break;
         }
@@ -178,7 +177,7 @@ StoppedRun runOnSlowTerminal(const std::vector<std::string>& args, int sig) {
     const pid_t pid = startShufflon(args, slave, terminal.master);
     close(slave);
     StoppedRun run;
-    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    const auto started = std::chrono::steady_clock::now() + testing_support::faultDeadline;
     while (run.out.empty() && std::chrono::steady_clock::now() < started &&
            readSome(terminal.master, run.out, kTerminalBlock, static_cast<int>(kTerminalPause.count()))) {
     }
@@ -219,7 +218,7 @@ bool waitsInAWriteToStandardOutput(pid_t pid) {
 // output, or the deadline comes.
 bool waitUntilAWriteWaits(pid_t pid) {
     return testing_support::pollUntil([&] { return waitsInAWriteToStandardOutput(pid); },
-                                      std::chrono::seconds(kSecondsToDie), kTerminalPause);
+                                      testing_support::faultDeadline, kTerminalPause);
 }
 
 // As waitUntilAWriteWaits; when no write comes to wait, fails the test
@@ -301,7 +300,7 @@ constexpr auto kQuietLook = std::chrono::milliseconds(100);
 // first, or the resident memory passes kMostResidentKiB; peakKiB is the most
 // resident memory seen.
 bool settles(pid_t pid, long& peakKiB) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSecondsToDie);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::faultDeadline;
     ProcessLook last = look(pid);
     peakKiB = last.residentKiB;
     while (std::chrono::steady_clock::now() < deadline && peakKiB <= kMostResidentKiB) {
@@ -326,8 +325,8 @@ void stopWithTwoSignals(pid_t pid, int fd, StoppedRun& run, const std::function<
     }
     if (afterFirst) afterFirst();
     kill(pid, SIGINT);
-    const bool ended = endsWithin(pid, std::chrono::seconds(kSecondsToDie), run.status);
-    EXPECT_TRUE(ended) << "still running " << kSecondsToDie << " s after the second signal";
+    const bool ended = endsWithin(pid, testing_support::faultDeadline, run.status);
+    EXPECT_TRUE(ended) << "still running " << testing_support::faultDeadline.count() << " s after the second signal";
     if (!ended) kill(pid, SIGKILL);
     readToTheEnd(fd, pid, run, ended);
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << "status " << run.status;

@@ -4,16 +4,14 @@
 #include <chrono>
 #include <functional>
 
-class Fl_Window;
+#include "poll_until.h"
 
-// Far beyond any wait that succeeds at all, also sanitized on a loaded
-// machine; only a test that fails waits this long.
-constexpr std::chrono::milliseconds eventWaitDeadline{30000};
+class Fl_Window;
 
 // Runs the event loop until condition() holds; false when the deadline
 // passed first.
 bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds deadline = eventWaitDeadline);
+               std::chrono::milliseconds deadline = testing_support::faultDeadline);
 
 // Whether the window is on the screen and drawn as it stands: the server
 // has handled every request so far and its events are read, and every

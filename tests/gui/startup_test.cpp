@@ -7,6 +7,7 @@
 
 #include <FL/Fl.H>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -256,7 +257,7 @@ protected:
     }
 
     // Polls until the condition holds; false when the limit passed first.
-    bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 30s) {
+    bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = testing_support::faultDeadline) {
         return testing_support::pollUntil(condition, limit, 100ms);
     }
 
@@ -328,14 +329,18 @@ protected:
         return Shot(shotPath);
     }
 
-    // Screenshots until the condition holds; the last one.
+    // Screenshots until the condition holds on two in a row that agree; the
+    // last one. The server may take a picture between two of the program's
+    // drawing requests, so one alone may show a view half drawn.
     Shot waitFor(const std::string& window, const std::function<bool(const Shot&)>& condition,
-                 std::chrono::seconds limit = 30s) {
-        Shot shot("");
+                 std::chrono::seconds limit = testing_support::faultDeadline) {
+        Shot shot(""), last("");
         testing_support::pollUntil(
             [&] {
                 shot = shoot(window);
-                return shot.valid() && condition(shot);
+                const bool settled = shot.valid() && shot == last && condition(shot);
+                last = shot;
+                return settled;
             },
             limit, 200ms);
         return shot;
@@ -507,7 +512,7 @@ TEST_F(Program, StartsPlaysUndoesSetsUpAndCloses) {
 
     // Escape in the main window closes it, which ends the program.
     x("xdotool mousemove --window " + window + " 450 300 key Escape");
-    EXPECT_EQ(waitExit(30s), 0);
+    EXPECT_EQ(waitExit(testing_support::faultDeadline), 0);
 }
 
 // A constraint whose code outside the filter fails only in the dealers'
@@ -539,7 +544,7 @@ TEST_F(Program, LateConstraintErrorIsShownAndTheProgramGoesOn) {
     x("xdotool key Return");  // the alert
     EXPECT_TRUE(eventually([&] { return visibleWindows() == 1; })) << "the alert closes";
     x("xdotool mousemove --window " + window + " 450 300 key Escape");
-    EXPECT_EQ(waitExit(30s), 0);
+    EXPECT_EQ(waitExit(testing_support::faultDeadline), 0);
     std::remove(marker.c_str());
 }
 
@@ -574,7 +579,7 @@ TEST_F(Program, PolishWindowAndDialog) {
     windowGone("Szczeg");
 
     x("xdotool mousemove --window " + window + " 450 300 key Escape");
-    EXPECT_EQ(waitExit(30s), 0);
+    EXPECT_EQ(waitExit(testing_support::faultDeadline), 0);
     std::remove(link.c_str());
 }
 
@@ -772,7 +777,7 @@ TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
     EXPECT_TRUE(windowGone("Problem details:")) << "Cancel closes it";
 
     x("xdotool mousemove --window " + window + " 300 200 key Escape");
-    EXPECT_EQ(waitExit(30s), 0);
+    EXPECT_EQ(waitExit(testing_support::faultDeadline), 0);
 }
 
 // Under a stacking manager the minimum sizes are hints that it keeps: asked
@@ -799,7 +804,7 @@ TEST_F(Program, StackingManagerKeepsTheMinimumSizes) {
     EXPECT_TRUE(windowGone("Problem details:")) << "Cancel closes it";
 
     x("xdotool mousemove --window " + window + " 400 300 key Escape");
-    EXPECT_EQ(waitExit(30s), 0);
+    EXPECT_EQ(waitExit(testing_support::faultDeadline), 0);
 }
 
 // A screen narrower than the main window's designed size, and lower than
@@ -903,7 +908,7 @@ protected:
         EXPECT_TRUE(windowGone("Problem details:")) << "Cancel closes it";
 
         x("xdotool mousemove --window " + window + " 300 200 key Escape");
-        EXPECT_EQ(waitExit(30s), 0);
+        EXPECT_EQ(waitExit(testing_support::faultDeadline), 0);
     }
 };
 

@@ -25,9 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Far beyond the fraction of a second a start takes on a loaded machine;
-// only a manager that is stuck waits this long.
-constexpr std::chrono::seconds managerStartDeadline = 20s;
 constexpr std::chrono::milliseconds pollPause = 100ms;
 // A manager ends at once when asked to; one that does not is killed.
 constexpr std::chrono::seconds stopDeadline = 10s;
@@ -114,8 +111,8 @@ std::string WindowManager::startOnce() {
     // before it manages windows, and a window mapped in between stays
     // unmapped for good. Its start-up command runs once it has started, and
     // a first window it manages shows it ready.
-    const auto end = std::chrono::steady_clock::now() + managerStartDeadline;
-    const std::string within = " within " + std::to_string(managerStartDeadline.count()) + " s";
+    const auto end = std::chrono::steady_clock::now() + testing_support::faultDeadline;
+    const std::string within = " within " + std::to_string(testing_support::faultDeadline.count()) + " s";
     const bool started = testing_support::pollUntil(
         [&] { return exited() || access(mark_.c_str(), F_OK) == 0; }, until(end), pollPause);
     if (pid_ < 0) return name_ + " " + ended_ + " before it had started" + output();
