@@ -357,6 +357,11 @@ protected:
 
     // Leads the left-hand opponent's top club; the view once dummy shows a best card.
     Shot leadTopClub(const std::string& window, const Shot& start);
+    // West, whose hand lies in `west` of the content (W x H, `shown` of it in
+    // view), leads his top spade; "<\ncard" at the content's lower right
+    // corner, scrolled into view, takes it back; the view scrolls back.
+    void leadAndTakeBackAtTheFarCorner(const std::string& window, const Shot& shot, Region west,
+                                       int W, int H, const std::vector<int>& shown);
 
     // The window's size as the X server has it, {width, height}.
     std::vector<int> size(const std::string& window) {
@@ -426,6 +431,25 @@ std::vector<int> rowTops(const Shot& s, Region hand) {
         inRow = !table;
     }
     return tops;
+}
+
+void Program::leadAndTakeBackAtTheFarCorner(const std::string& window, const Shot& shot,
+                                            Region west, int W, int H,
+                                            const std::vector<int>& shown) {
+    const std::vector<int> tops = rowTops(shot, west);
+    ASSERT_FALSE(tops.empty()) << "West's spades";
+    click(window, west.x0 + captionWidth + 15, tops[0] + 10);
+    const Region middle{W / 3, H / 3, (2 * W) / 3, (2 * H) / 3};
+    Shot now = waitFor(window, [&](const Shot& s) { return count(s, white, middle) > 0; });
+    ASSERT_GT(count(now, white, middle), 0) << "the lead lies in the trick";
+    ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, true)) << "scrolled to the far corner";
+    const int dx = W - shown[0], dy = H - shown[1];
+    const ButtonBox undo = mainButtonBox(4, W, H);
+    click(window, undo.x - dx + undo.w / 2, undo.y - dy + undo.h / 2);
+    const Region middleNow{middle.x0 - dx, middle.y0 - dy, middle.x1 - dx, middle.y1 - dy};
+    now = waitFor(window, [&](const Shot& s) { return count(s, white, middleNow) == 0; });
+    EXPECT_EQ(count(now, white, middleNow), 0) << "the lead taken back";
+    ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, false)) << "scrolled back";
 }
 
 Shot Program::leadTopClub(const std::string& window, const Shot& start) {
@@ -744,25 +768,10 @@ TEST_F(SmallScreen, TilingManagerSizesHoldAndTheContentScrolls) {
     // West leads his top spade, at the top left.
     const std::vector<int> shown = shownPart(tiled, minimum);
     const Region west{0, H / 6, W / 3, std::min(H / 6 + (2 * H) / 3, shown[1])};
-    const std::vector<int> tops = rowTops(shot, west);
-    ASSERT_FALSE(tops.empty()) << "West's spades";
-    click(window, west.x0 + captionWidth + 15, tops[0] + 10);
-    const Region middle{W / 3, H / 3, (2 * W) / 3, (2 * H) / 3};
-    shot = waitFor(window, [&](const Shot& s) { return count(s, white, middle) > 0; });
-    ASSERT_GT(count(shot, white, middle), 0) << "the lead lies in the trick";
-
-    // "<\ncard" at the content's lower right corner, scrolled into view.
-    ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, true)) << "scrolled to the far corner";
-    const int dx = W - shown[0], dy = H - shown[1];
-    const ButtonBox undo = mainButtonBox(4, W, H);
-    click(window, undo.x - dx + undo.w / 2, undo.y - dy + undo.h / 2);
-    const Region middleNow{middle.x0 - dx, middle.y0 - dy, middle.x1 - dx, middle.y1 - dy};
-    shot = waitFor(window, [&](const Shot& s) { return count(s, white, middleNow) == 0; });
-    EXPECT_EQ(count(shot, white, middleNow), 0) << "the lead taken back";
+    ASSERT_NO_FATAL_FAILURE(leadAndTakeBackAtTheFarCorner(window, shot, west, W, H, shown));
 
     // The dialog, tiled below the main window: the fields at the top left,
     // Cancel under them once scrolled.
-    ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, false)) << "scrolled back";
     click(window, 100, 40);  // "problem setup"
     const std::string dialog = findWindow("Problem details:");
     ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
@@ -883,21 +892,8 @@ protected:
         const WindowSize minimum = mainWindowMinimumSize();
         const std::vector<int> shown = shownPart(size(window), minimum);
         const int W = std::max(minimum.w, shown[0]), H = std::max(minimum.h, shown[1]);
-        const std::vector<int> tops = rowTops(shot, {0, H / 6, W / 3, shown[1]});
-        ASSERT_FALSE(tops.empty()) << "West's spades";
-        click(window, captionWidth + 15, tops[0] + 10);
-        const Region middle{W / 3, H / 3, (2 * W) / 3, (2 * H) / 3};
-        shot = waitFor(window, [&](const Shot& s) { return count(s, white, middle) > 0; });
-        ASSERT_GT(count(shot, white, middle), 0) << "the lead lies in the trick";
-        ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, true)) << "scrolled to the far corner";
-        const int dx = W - shown[0], dy = H - shown[1];
-        const ButtonBox undo = mainButtonBox(4, W, H);
-        click(window, undo.x - dx + undo.w / 2, undo.y - dy + undo.h / 2);
-        const Region middleNow{middle.x0 - dx, middle.y0 - dy, middle.x1 - dx, middle.y1 - dy};
-        shot = waitFor(window, [&](const Shot& s) { return count(s, white, middleNow) == 0; });
-        EXPECT_EQ(count(shot, white, middleNow), 0) << "the lead taken back";
-
-        ASSERT_TRUE(scroll(window, shown[0] / 2, shown[1] / 2, false)) << "scrolled back";
+        ASSERT_NO_FATAL_FAILURE(
+            leadAndTakeBackAtTheFarCorner(window, shot, {0, H / 6, W / 3, shown[1]}, W, H, shown));
         click(window, 100, 40);  // "problem setup"
         const std::string dialog = findWindow("Problem details:");
         ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
