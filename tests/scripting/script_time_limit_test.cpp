@@ -170,7 +170,9 @@ TEST(ScriptTimeLimit, ARunStopsNeitherBeforeItsLimitNorLongAfter) {
         int calls;  // how many calls the run may take at most
     } cases[] = {
         {"while true do end", 1},
-        {"local s = string.rep('x', 1e7) for i = 1, 1e9 do s:find('y', 1, true) end", 1},
+        // The text is made in two short calls: one string.rep of ten million
+        // characters takes longer than the limit when sanitized.
+        {"local s = ('x'):rep(1e4):rep(1e3) for i = 1, 1e9 do s:find('y', 1, true) end", 1},
         {"for i = 1, 20000 do end return true", 1000000},
     };
     for (const auto& c : cases) {
