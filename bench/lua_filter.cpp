@@ -49,7 +49,12 @@ BENCHMARK_CAPTURE(limitedFilterPerDeal, notrump, "return C.nt(N, 15, 17) and C.h
 BENCHMARK_CAPTURE(filterPerDeal, weighted,
                   "local s, h = S:shape() if s >= 5 or h >= 5 then return C.hcp(N, S) >= 0 and "
                   "0.5 end return C.points(N + S, 4, 3, 2, 1) >= 25");
+BENCHMARK_CAPTURE(limitedFilterPerDeal, weighted,
+                  "local s, h = S:shape() if s >= 5 or h >= 5 then return C.hcp(N, S) >= 0 and "
+                  "0.5 end return C.points(N + S, 4, 3, 2, 1) >= 25");
 BENCHMARK_CAPTURE(filterPerDeal, patternFunction,
+                  "return C.pattern(W, function(a, b) return a >= 6 or a + b >= 10 end)");
+BENCHMARK_CAPTURE(limitedFilterPerDeal, patternFunction,
                   "return C.pattern(W, function(a, b) return a >= 6 or a + b >= 10 end)");
 
 }  // namespace

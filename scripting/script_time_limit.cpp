@@ -22,13 +22,23 @@
 
 namespace {
 
-// Lua instructions between two looks at the clock: a fraction of a
-// millisecond of Lua, while a reading of the thread's CPU clock, a system
-// call, costs a fraction of a microsecond.
-constexpr int checkInstructions = 200000;
-// A thread's CPU time between two ticks of its timer: how far a loop of slow
-// library calls, which runs few instructions, may pass the limit. A tick
-// costs a few microseconds.
+// Lua instructions between two looks at the wall clock: microseconds of
+// Lua, while a look costs tens of nanoseconds.
+constexpr int checkInstructions = 1000;
+// The hook looks at every call of a function too, Lua's or a library's: a
+// loop of slow library calls runs few instructions.
+constexpr int checkMask = LUA_MASKCALL | LUA_MASKCOUNT;
+// A thread spends at most a second of CPU time in a second of the wall
+// clock, which time synchronisation may slow by a fraction of a percent:
+// the share of the time left to a run that may pass on the wall clock
+// before its thread's CPU clock, a system call of a microsecond or more, is
+// read again.
+constexpr double surelyWithinShare = 0.99;
+// A thread's CPU time between two ticks of its timer, which make the hook
+// look at the next instruction: how far a loop of instructions that each
+// run long (joining or comparing strings of megabytes) may pass the limit,
+// as long as the kernel delivers the ticks in time. A tick costs a few
+// microseconds.
 constexpr long tickNanoseconds = 10000000;
 constexpr long long nanosecondsPerSecond = 1000000000;
 // The timer's signal: a real-time one, which no library the programs link
@@ -41,6 +51,9 @@ constexpr const char* stopMessage = "time limit exceeded";
 struct RunLimit {
     double seconds;
     double start;  // the clock when the run started; negative when it could not be read
+    // The point of the wall clock (CLOCK_MONOTONIC) before which the run
+    // cannot have passed its limit.
+    double surelyWithinUntil;
     bool exceeded;
 };
 
@@ -63,14 +76,11 @@ struct ThreadWatch {
     timer_t timer{};
     // The Lua thread of the call in progress on this OS thread, if any.
     std::atomic<lua_State*> running{nullptr};
-    std::atomic<unsigned> ticks{0};
-    unsigned checkedTicks = 0;  // ticks at the last check between calls
     // The last reading for a run's start, and the coarse wall-clock tick it was made in.
     long long readingTick = -1;
     double reading = 0;
 };
-static_assert(std::atomic<lua_State*>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free,
-              "the signal handler may only touch lock-free atomics");
+static_assert(std::atomic<lua_State*>::is_always_lock_free, "the signal handler may only touch lock-free atomics");
 
 // Trivially destructible, so reading it costs no initialisation check.
 thread_local ThreadWatch* currentWatch = nullptr;
@@ -85,9 +95,7 @@ int tickSignal() { return SIGRTMIN + tickSignalAboveMinimum; }
 // the next Lua instruction.
 void onTick(int, siginfo_t* info, void*) {
     auto* watch = static_cast<ThreadWatch*>(info->si_value.sival_ptr);
-    watch->ticks.fetch_add(1, std::memory_order_relaxed);
-    if (lua_State* L = watch->running.load(std::memory_order_relaxed))
-        lua_sethook(L, checkHook, LUA_MASKCOUNT, 1);
+    if (lua_State* L = watch->running.load(std::memory_order_relaxed)) lua_sethook(L, checkHook, checkMask, 1);
 }
 
 [[noreturn]] void throwSystemError(const char* call) {
@@ -160,6 +168,12 @@ ThreadWatch& threadWatch() {
 // threads spend, such as the other dealers of a calculation.
 double cpuNow() { return static_cast<double>(kestrin::threadCpuSeconds()); }
 
+double wallNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / nanosecondsPerSecond;
+}
+
 // The coarse clock is read without a system call in a few nanoseconds; it
 // ticks every few milliseconds.
 long long coarseTick() {
@@ -180,16 +194,22 @@ double runStart(ThreadWatch& watch) {
     return watch.reading;
 }
 
-// Reads the clock: false once the run has passed its limit. A failed
+// False once the run has passed its limit. The thread's CPU clock is read
+// only when the wall clock says that the limit may have passed. A failed
 // reading stops the run, which could not be bounded otherwise.
-bool withinLimit(const RunLimit& limit) {
+bool withinLimit(RunLimit& limit) {
+    const double wall = wallNow();
+    if (wall < limit.surelyWithinUntil) return true;
     const double now = cpuNow();
     if (now < 0 || limit.start < 0) return false;
-    return now - limit.start <= limit.seconds;
+    const double left = limit.start + limit.seconds - now;
+    if (left < 0) return false;
+    limit.surelyWithinUntil = wall + left * surelyWithinShare;
+    return true;
 }
 
 void raiseAtEveryInstruction(lua_State* L) {
-    if (lua_gethookcount(L) != 1 || lua_gethook(L) != checkHook) lua_sethook(L, checkHook, LUA_MASKCOUNT, 1);
+    if (lua_gethookcount(L) != 1 || lua_gethook(L) != checkHook) lua_sethook(L, checkHook, checkMask, 1);
 }
 
 // From now on the hook raises at every instruction, so that a script that
@@ -207,9 +227,8 @@ void checkHook(lua_State* L, lua_Debug*) {
     }
     if (!limit->exceeded) {
         if (withinLimit(*limit)) {
-            // A tick of the timer asked for this check early.
-            if (lua_gethookcount(L) != checkInstructions)
-                lua_sethook(L, checkHook, LUA_MASKCOUNT, checkInstructions);
+            // A tick of the timer may have asked for this look.
+            if (lua_gethookcount(L) != checkInstructions) lua_sethook(L, checkHook, checkMask, checkInstructions);
             return;
         }
         limit->exceeded = true;
@@ -222,7 +241,7 @@ void checkHook(lua_State* L, lua_Debug*) {
 
 int installLimit(lua_State* L) {
     auto* limit = static_cast<RunLimit*>(lua_newuserdata(L, sizeof(RunLimit)));
-    *limit = RunLimit{lua_tonumber(L, 1), -1, false};
+    *limit = RunLimit{lua_tonumber(L, 1), -1, 0, false};
     lua_rawsetp(L, LUA_REGISTRYINDEX, &limitKey);
     if (void** space = limitedStateExtraSpace(L)) *space = limit;
     return 0;
@@ -250,9 +269,15 @@ void setTimeLimit(lua_State* L, double seconds) {
 void restartTimeLimit(lua_State* L) {
     RunLimit* limit = limitOf(L);
     if (!limit) return;
-    limit->start = runStart(threadWatch());
+    ThreadWatch& watch = threadWatch();
+    limit->start = runStart(watch);
+    // The reading was made within the coarse tick it is kept for, which
+    // came no later than the wall clock then. A failed one stops the run at
+    // the first look.
+    const double readAt = static_cast<double>(watch.readingTick) / nanosecondsPerSecond;
+    limit->surelyWithinUntil = limit->start < 0 ? 0 : readAt + limit->seconds * surelyWithinShare;
     limit->exceeded = false;
-    lua_sethook(L, checkHook, LUA_MASKCOUNT, checkInstructions);
+    lua_sethook(L, checkHook, checkMask, checkInstructions);
 }
 
 int watchedPcall(lua_State* L, int nargs, int nresults) {
@@ -266,11 +291,6 @@ int watchedPcall(lua_State* L, int nargs, int nresults) {
 }
 
 void checkTimeLimit(lua_State* L) {
-    ThreadWatch* watch = currentWatch;
-    if (!watch) return;
-    const unsigned ticks = watch->ticks.load(std::memory_order_relaxed);
-    if (ticks == watch->checkedTicks) return;
-    watch->checkedTicks = ticks;
     RunLimit* limit = limitOf(L);
     if (!limit) return;
     if (!limit->exceeded) {

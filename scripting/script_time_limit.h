@@ -1,13 +1,18 @@
 #pragma once
 // A CPU-time limit on the Lua code of a user's constraint, counting the user
 // and system time of the thread that runs it, never that of the process's
-// other threads. A count hook reads that thread's CPU clock every few
-// hundred thousand Lua instructions, and also at the next instruction after
-// each few milliseconds of the thread's CPU time (a timer of its own), so
-// that neither endless Lua nor a loop of slow library calls outlasts the
-// limit by more than a few milliseconds; the caller's code reads the clock
-// between calls too. Only a single library call that never returns is out
-// of its reach.
+// other threads. A hook looks at every call of a function and every
+// thousand Lua instructions, and the caller's code looks between calls:
+// each look reads the wall clock, and the thread's CPU clock (a system
+// call) only once the wall clock says that the limit may have passed, as a
+// thread spends no more CPU time than passes on the wall clock. A run thus
+// stops at the first call, or within a thousand instructions, after its
+// limit, however busy the machine: late by the library call in progress at
+// most. For loops of instructions that each run long (joining or comparing
+// strings of megabytes), a timer of the thread's CPU time makes the hook
+// look at the next instruction after every 10 ms of it too, as soon as the
+// kernel delivers its tick. Only a single library call that never returns
+// is out of reach.
 #include "scripting/script_stopped.h"
 
 struct lua_State;
@@ -45,8 +50,8 @@ void restartTimeLimit(lua_State* L);
 // code: while it runs, the thread's timer makes the hook look at the clock.
 int watchedPcall(lua_State* L, int nargs, int nresults);
 // Between two calls into L: throws ScriptTimeout once the current run has
-// passed its limit. Cheap enough for every call: the CPU clock is read only
-// when the thread's timer has ticked since the last reading.
+// passed its limit. Cheap enough for every call: a reading of the wall
+// clock, and of the CPU clock only once the limit may have passed.
 void checkTimeLimit(lua_State* L);
 // Throws ScriptTimeout when the limit has stopped the current run; for the
 // callers of a failed protected call on L.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "constraint_states.h"
@@ -66,33 +68,73 @@ TEST(LimitedLuaState, ConstraintBudgetRefusesAGigabyteString) {
     EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0);
 }
 
+// The most memory this process has held at once since the last reset, as
+// the kernel counts it (VmHWM): a copy of a text touches every byte of it.
+std::size_t peakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    throw std::runtime_error("no VmHWM in /proc/self/status");
+}
+
+void resetPeakResidentBytes() {
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    if (!(clearRefs << "5" << std::flush)) throw std::runtime_error("cannot reset the peak in /proc/self/clear_refs");
+}
+
 // C.new refuses a text longer than any hand before its parser copies it
-// outside the budget, even a text that the budget holds once; a hand with
-// blanks after it up to that length is still read.
+// outside the budget, even a text that the budget holds; a hand with blanks
+// after it up to that length is still read. Each case runs alone in a child
+// process, whose peak memory would grow by the text's length with a copy.
 TEST(LimitedLuaState, CardSetTextsLongerThanAHandAreRefusedBeforeTheyAreCopied) {
-    // Of an error that may quote a megabyte of text.
+    // Of an error that may quote megabytes of text.
     constexpr std::size_t shownLength = 200;
+    // Longer than the blocks that the C library may take from memory it
+    // already holds, so that a copy is made in memory new to the process.
+    constexpr std::size_t longLength = std::size_t{1} << 26;
+    // CPU time after which a child counts as hung.
+    constexpr double hangSeconds = 60;
+    const std::string length = std::to_string(longLength);
     const struct {
-        const char* body;
+        std::string text;   // a Lua expression
         const char* error;  // part of the error, or nullptr when the body returns true
     } cases[] = {
-        {"return C.new(('x'):rep(1e6)) ~= nil",
-         "bad argument #1 to 'new' (card set text of 1000000 bytes, longer than 4096)"},
-        {"return C.new('AKQ.JT9.876.5432' .. (' '):rep(1e6)) ~= nil", "(card set text of 1000016 bytes"},
-        {"return C.count(C.new('AKQ.JT9.876.5432' .. (' '):rep(4096 - 16))) == 13", nullptr},
+        {"('x'):rep(" + length + ")", "bad argument #1 to 'new' (card set text of 67108864 bytes, longer than 4096)"},
+        {"'AKQ.JT9.876.5432' .. (' '):rep(" + length + ")", "(card set text of 67108880 bytes"},
+        {"'AKQ.JT9.876.5432' .. (' '):rep(4096 - 16)", nullptr},
     };
     for (const auto& c : cases) {
-        LimitedState state(generousLimitSeconds, testBudget);
-        loadFilterScript(state.L, c.body);
-        try {
-            EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0) << c.body;
-            EXPECT_EQ(c.error, nullptr) << "no error: " << c.body;
-        } catch (const std::runtime_error& e) {
-            ASSERT_NE(c.error, nullptr) << e.what();
-            const std::string what = e.what();
-            EXPECT_NE(what.find(c.error), std::string::npos) << c.body << ": " << what.substr(0, shownLength);
-        }
-        EXPECT_LE(state.heldBytes(), testBudget) << c.body;
+        const std::string failure = testing_support::failureInChild(hangSeconds, [&c] {
+            LimitedState state;
+            loadFilterScript(state.L, "return C.count(C.new(text)) == 13");
+            if (luaL_dostring(state.L, ("text = " + c.text + " collectgarbage()").c_str()) != LUA_OK)
+                throw std::runtime_error("the text was not made");
+            lua_getglobal(state.L, "text");
+            std::size_t textLength = 0;
+            const char* text = lua_tolstring(state.L, -1, &textLength);
+            lua_settop(state.L, 0);  // the global keeps it
+            resetPeakResidentBytes();
+            const std::size_t before = peakResidentBytes();
+            std::string error;
+            try {
+                if (callFilterOnHands(state.L, someDeal) != 1.0) error = "answered false";
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+            const std::size_t grown = peakResidentBytes() - before;
+            if (grown > longLength / 2)
+                throw std::runtime_error("the text was copied: the peak memory grew by " + std::to_string(grown) +
+                                         " bytes");
+            if (c.error ? error.find(c.error) == std::string::npos : !error.empty())
+                throw std::runtime_error("error \"" + error.substr(0, shownLength) + "\"");
+            if (state.heldBytes() > constraintMemoryBytes) throw std::runtime_error("past the budget");
+            // A copy shows in the peak.
+            const std::size_t unchanged = peakResidentBytes();
+            lua_pushlstring(state.L, text, textLength);
+            if (textLength >= longLength && peakResidentBytes() - unchanged < longLength / 2)
+                throw std::runtime_error("a copy of the text does not show in the peak memory");
+        });
+        EXPECT_EQ(failure, "") << c.text;
     }
 }
 

@@ -1,6 +1,9 @@
 // Constraints that never return are stopped by the state's CPU-time limit.
 #include "scripting/script_time_limit.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -129,7 +132,28 @@ TEST(ScriptTimeLimit, ConstraintsCannotSetHooks) {
     }
 }
 
-// A run stops once it has taken its limit, and soon after: the run's time
+// Holds this thread's real-time signals while it lives, the limit's timer's
+// among them: its ticks come late or not at all, as on a machine so busy
+// that the kernel misses them.
+class TimerTicksHeld {
+public:
+    TimerTicksHeld() {
+        sigset_t realTime;
+        sigemptyset(&realTime);
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&realTime, sig);
+        pthread_sigmask(SIG_BLOCK, &realTime, &before);
+    }
+    ~TimerTicksHeld() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    TimerTicksHeld(const TimerTicksHeld&) = delete;
+    TimerTicksHeld& operator=(const TimerTicksHeld&) = delete;
+
+private:
+    sigset_t before;
+};
+
+// A run stops once it has taken its limit, and soon after, whether or not
+// the timer ticks: at the first call of a function, the first thousand Lua
+// instructions or the caller's first check after the limit. The run's time
 // counts from its start, whether it runs Lua, one library call after
 // another, or many short calls.
 TEST(ScriptTimeLimit, ARunStopsNeitherBeforeItsLimitNorLongAfter) {
@@ -137,17 +161,23 @@ TEST(ScriptTimeLimit, ARunStopsNeitherBeforeItsLimitNorLongAfter) {
     // The run's start may be read a clock tick early; its readings are in
     // whole milliseconds.
     constexpr long double early = 0.01L;
-    const long double late = timeSlack(0.25);
+    // Many times the longest of the cases' library calls (a search through
+    // ten megabytes, a millisecond), even on a busy machine; a few hundred
+    // of them come to more.
+    const long double late = timeSlack(0.05);
     const struct {
         const char* body;
         int calls;  // how many calls the run may take at most
     } cases[] = {
         {"while true do end", 1},
-        {"local s = string.rep('x', 1e7) for i = 1, 1e9 do s:find('y', 1, true) end", 1},
+        // The text is made in two short calls: one string.rep of ten million
+        // characters takes longer than the limit when sanitized.
+        {"local s = ('x'):rep(1e4):rep(1e3) for i = 1, 1e9 do s:find('y', 1, true) end", 1},
         {"for i = 1, 20000 do end return true", 1000000},
     };
     for (const auto& c : cases) {
         LimitedState state(limit);
+        const TimerTicksHeld held;
         loadFilterScript(state.L, c.body);
         restartTimeLimit(state.L);
         const long double start = kestrin::threadCpuSeconds();
@@ -258,7 +288,8 @@ TEST(ScriptTimeLimit, SystemTimeCountsToo) {
 
 // Calls that are each one long library call run few instructions, so the
 // count hook hardly ever looks: the thread's timer makes it look inside the
-// call that passes the limit.
+// call that passes the limit, and the hook's look at the next function call
+// or the caller's after the call stops the run in any case.
 TEST(ScriptTimeLimit, SlowCallsOfFewInstructionsAreStoppedInsideTheirCall) {
     const char* bodies[] = {
         "local s = string.rep('x', 1e7) return #s > 0",
@@ -293,21 +324,21 @@ void spinFor(long double seconds) {
 }
 
 // The caller's time between the calls of a run counts too, as a dealer's
-// dealing between its tries does. The timer's ticks then mostly come while
-// no Lua runs, and calls of a few instructions give the count hook nothing
-// to look at: the clock is read after each call that follows a tick. The
-// kernel fires a thread's CPU timer at its clock ticks, which a thread on a
-// busy processor may miss for long: the run is stopped, never early, but
-// how late is not asserted.
+// dealing between its tries does. Calls of a few instructions give the
+// count hook nothing to look at: the caller looks after each call, and the
+// run stops after the first call that ends past the limit, whether or not
+// the timer ticks.
 TEST(ScriptTimeLimit, TheTimeBetweenCallsCountsAndIsCheckedAfterTheNextCall) {
-    // Long stretches between calls of a microsecond: hardly a tick comes
-    // during a call, where the hook would look.
-    constexpr long double between = 0.05L;
+    // Stretches between calls of a microsecond, a few of them within the limit.
+    constexpr long double between = testLimit / 5;
     // Ten seconds of the caller's time at most, far past the limit.
-    constexpr int maxCalls = 200;
+    constexpr int maxCalls = 1000;
     constexpr long double early = 0.01L;
+    // Past the stretch that passes the limit and the call after it.
+    const long double late = between + timeSlack(0.05);
     LimitedState state(testLimit);
     loadFilterScript(state.L, "return true");
+    const TimerTicksHeld held;
     restartTimeLimit(state.L);
     const long double start = kestrin::threadCpuSeconds();
     int calls = 0;
@@ -320,7 +351,9 @@ TEST(ScriptTimeLimit, TheTimeBetweenCallsCountsAndIsCheckedAfterTheNextCall) {
         ADD_FAILURE() << "not stopped after " << calls << " calls";
     } catch (const ScriptTimeout&) {
     }
-    EXPECT_GE(kestrin::threadCpuSeconds() - start, testLimit - early);
+    const long double took = kestrin::threadCpuSeconds() - start;
+    EXPECT_GE(took, testLimit - early);
+    EXPECT_LT(took, testLimit + late);
 }
 
 // The run's clock starts with the run: the first call counts too, even when
