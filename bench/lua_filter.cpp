@@ -56,6 +56,9 @@ BENCHMARK_CAPTURE(filterPerDeal, patternFunction,
                   "return C.pattern(W, function(a, b) return a >= 6 or a + b >= 10 end)");
 BENCHMARK_CAPTURE(limitedFilterPerDeal, patternFunction,
                   "return C.pattern(W, function(a, b) return a >= 6 or a + b >= 10 end)");
+// Plain Lua of a few thousand instructions, which the count hook looks at.
+BENCHMARK_CAPTURE(filterPerDeal, loop, "local n = 0 for i = 1, 1000 do n = n + i % 7 end return n > 0");
+BENCHMARK_CAPTURE(limitedFilterPerDeal, loop, "local n = 0 for i = 1, 1000 do n = n + i % 7 end return n > 0");
 
 }  // namespace
 
