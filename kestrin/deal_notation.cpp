@@ -176,7 +176,7 @@ int Hands::readLINDeal(const char* text) {
             player = nextPlayer(player);
             suit = -1;
         } else {
-            throw unexpected_character(text, position, c);
+            throw unexpected_character(text, position);
         }
     }
     if (cardCount(used) == threeHandsOfCards) {

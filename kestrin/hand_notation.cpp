@@ -30,7 +30,7 @@ SuitMask parseSuitRange(const char* begin, const char* end, SuitMask used) {
         }
         const int position = static_cast<int>(p - begin) + 1;
         if (!bit) {
-            throw unexpected_character(std::string(begin, end), position, *p);
+            throw unexpected_character(std::string(begin, end), position);
         }
         if ((result | used) & bit) {
             throw card_already_in_use(std::string(begin, end), position, bit);

@@ -234,7 +234,7 @@ void InteractiveDDSolver::readCommands(std::istream& in, bool anyPlayer) {
         int suit = -1;
         if (const char* end = readCardOrX(start, rank, suit)) {
             if (*end)
-                throw unexpected_character(start, static_cast<int>(end - start) + 1, *end);
+                throw unexpected_character(start, static_cast<int>(end - start) + 1);
             if (!play(suit, rank, anyPlayer)) throw cant_play_card(start, -1);
             continue;
         }
@@ -242,7 +242,7 @@ void InteractiveDDSolver::readCommands(std::istream& in, bool anyPlayer) {
             const char second = token.size() > 1 ? token[1] : '\0';
             const bool trick = second == 't' || second == 'T';
             const bool all = second == 'a' || second == 'A';
-            if ((trick || all) && token.size() > 2) throw unexpected_character(start, 3, token[2]);
+            if ((trick || all) && token.size() > 2) throw unexpected_character(start, 3);
             if (second == '\0')
                 undoCard();
             else if (trick)

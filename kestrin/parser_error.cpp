@@ -15,6 +15,34 @@ namespace {
 // that passes through Lua is cut again.
 constexpr std::size_t quotedTextBytes = messageTextBytes / 2;
 
+// The second to last bytes of a UTF-8 sequence are 10xxxxxx.
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// The longest UTF-8 sequence.
+constexpr std::size_t longestCharacter = 4;
+
+// The bytes of the UTF-8 sequence that a lead byte starts: 110xxxxx two,
+// 1110xxxx three, 11110xxx four (from C2 to F4, the leads of well-formed
+// sequences); 1 for any other byte.
+std::size_t sequenceLength(char lead) {
+    const auto b = static_cast<unsigned char>(lead);
+    if (b < 0xc2 || b > 0xf4) return 1;
+    return b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+}
+
+// The character at the 1-based byte position: its whole UTF-8 sequence, so
+// that a message quoting it stays valid text, or its one byte when no whole
+// sequence starts there.
+std::string characterAt(const std::string& text, int position) {
+    if (position < 1 || static_cast<std::size_t>(position) > text.size()) return std::string();
+    const std::size_t start = static_cast<std::size_t>(position) - 1;
+    const std::size_t length = sequenceLength(text[start]);
+    if (length > text.size() - start) return text.substr(start, 1);
+    for (std::size_t i = 1; i < length; ++i)
+        if (!continuesCharacter(text[start + i])) return text.substr(start, 1);
+    return text.substr(start, length);
+}
+
 }  // namespace
 
 parser_error::parser_error(const char* text, int position)
@@ -96,14 +124,14 @@ std::ostream& parser_error_msg::print(std::ostream& out) const {
     return printPrefix(out) << message;
 }
 
-unexpected_character::unexpected_character(const char* text, int position, char character)
-    : parser_error(text, position), character(character) {}
+unexpected_character::unexpected_character(const char* text, int position)
+    : parser_error(text, position), character(characterAt(this->text, position)) {}
 
-unexpected_character::unexpected_character(std::string text, int position, char character)
-    : parser_error(std::move(text), position), character(character) {}
+unexpected_character::unexpected_character(std::string text, int position)
+    : parser_error(std::move(text), position), character(characterAt(this->text, position)) {}
 
 std::ostream& unexpected_character::print(std::ostream& out) const {
-    return writeMessageText(printPrefix(out) << "unexpected character \"", std::string(1, character)) << '"';
+    return writeMessageText(printPrefix(out) << "unexpected character \"", character) << '"';
 }
 
 no_expected_exprassion::no_expected_exprassion(const char* text, int position,
@@ -136,12 +164,6 @@ namespace {
 // The bytes a message shows for one byte of text.
 std::size_t shownBytes(char c) { return c == '\0' ? 2 : 1; }
 
-// The second to last bytes of a UTF-8 sequence are 10xxxxxx.
-bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
-
-// The longest UTF-8 sequence; a cut backs off at most one byte less.
-constexpr std::size_t longestCharacter = 4;
-
 }  // namespace
 
 std::string boundedMessageText(std::string_view text, std::size_t maxBytes) {
@@ -165,7 +187,7 @@ std::string boundedMessageText(std::string_view text, std::size_t maxBytes) {
 void refuseZeroByte(std::string_view text) {
     const std::size_t zero = text.find('\0');
     if (zero != std::string_view::npos)
-        throw unexpected_character(std::string(text), static_cast<int>(zero) + 1, '\0');
+        throw unexpected_character(std::string(text), static_cast<int>(zero) + 1);
 }
 
 }  // namespace kestrin

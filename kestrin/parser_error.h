@@ -84,14 +84,18 @@ public:
     std::string message;
 };
 
-// A character that has no place where it stands.
+// A character that has no place where it stands: the one at the 1-based
+// byte position of text.
 class unexpected_character : public parser_error {
 public:
-    unexpected_character(const char* text, int position, char character);
-    unexpected_character(std::string text, int position, char character);
+    unexpected_character(const char* text, int position);
+    unexpected_character(std::string text, int position);
     std::ostream& print(std::ostream& out) const override;
 
-    char character;
+    // The whole character: a UTF-8 sequence of up to four bytes, or the one
+    // byte when none starts there (a byte of another encoding); empty when
+    // the position lies outside the text.
+    std::string character;
 };
 
 // A word that should have been there was not.

@@ -262,6 +262,11 @@ TEST(ShufflonProgram, ReportsErrorsWithStatusOne) {
     const Case cases[] = {
         {{"-N", "AK.QJ.T9.8765", "-S", "AK..."}, "error: Following cards are in more than one hand: AK...\n"},
         {{"-E", "AKQ"}, "error: Error in \"AKQ\" at position 4: Unexpected end.\n"},
+        // A character of several bytes is quoted whole.
+        {{"-E", "\u2660AK..."}, "error: Error in \"\u2660AK\" at position 1: unexpected character \"\u2660\"\n"},
+        {{"-E", "AK\u00e9"}, "error: Error in \"AK\u00e9\" at position 3: unexpected character \"\u00e9\"\n"},
+        {{script("wholecharacter", "conf = {W = 'Q.\u2665A..'}")},
+         "Error in \"\u2665A\" at position 1: unexpected character \"\u2665\"\n"},
         {{script("shorthand", "conf = {E = 'AKQ'}")}, "Error in \"AKQ\" at position 4: Unexpected end.\n"},
         {{"-n", "-1"}, "error: Number of hands must be between 0 and 2147483647.\n"},
         {{"-n", "99999999999"}, "error: Number of hands must be between 0 and 2147483647.\n"},

@@ -17,7 +17,7 @@ struct MessageCase {
 
 TEST(ParserErrorMessages, ExactTexts) {
     const MessageCase cases[] = {
-        {"unexpected character", unexpected_character("AKX", 3, 'X').what(),
+        {"unexpected character", unexpected_character("AKX", 3).what(),
          "Error in \"AKX\" at position 3: unexpected character \"X\""},
         {"already in use", card_already_in_use("KQK", 3, 0x0800).what(),
          "Error in \"KQK\" at position 3: card \"K\" is already in use (in other hand or earlier "
@@ -52,8 +52,36 @@ TEST(ParserErrorMessages, ExactTexts) {
     for (const auto& c : cases) EXPECT_EQ(c.message, c.expected) << c.name;
 }
 
+// The character quoted is the whole one at the position: a message never
+// holds part of a UTF-8 sequence. A byte that starts no whole sequence is
+// quoted alone.
+TEST(ParserErrorMessages, UnexpectedCharacterIsQuotedWhole) {
+    const struct {
+        const char* text;
+        int position;
+        const char* quoted;
+    } cases[] = {
+        {"AKX", 3, "X"},
+        {"\xe2\x99\xa0" "AK", 1, "\xe2\x99\xa0"},        // a spade symbol, three bytes
+        {"AK\xc3\xa9", 3, "\xc3\xa9"},                    // e acute, two bytes
+        {"A\xf0\x9f\x82\xa1K", 2, "\xf0\x9f\x82\xa1"},  // a playing card, four bytes
+        {"AK\xc3", 3, "\xc3"},                            // a lead byte at the end
+        {"A\xe2\x99K", 2, "\xe2"},                        // a sequence cut short
+        {"A\xe9K", 2, "\xe9"},                             // a Latin-1 byte
+        {"A\xa9K", 2, "\xa9"},                             // a continuation byte alone
+        {"A\xc0\x80", 2, "\xc0"},                          // never the lead of a sequence
+        {"AK", 3, ""},                                     // past the text
+    };
+    for (const auto& c : cases) {
+        const std::string expected = "Error in \"" + std::string(c.text) + "\" at position " +
+                                     std::to_string(c.position) + ": unexpected character \"" + c.quoted + '"';
+        EXPECT_EQ(unexpected_character(c.text, c.position).what(), expected) << c.text;
+        EXPECT_EQ(unexpected_character(std::string(c.text), c.position).character, c.quoted) << c.text;
+    }
+}
+
 TEST(ParserErrorMessages, ComposedOnceAndKept) {
-    unexpected_character error("AKX", 3, 'X');
+    unexpected_character error("AKX", 3);
     const char* first = error.what();
     EXPECT_EQ(first, error.what());  // same storage, not recomposed
     // Later changes of the fields do not change a message already composed.

@@ -233,6 +233,7 @@ TEST_F(CardSetLibrary, NewReportsTheParserMessage) {
         {"C.new('')", "error: Error: Unexpected end."},
         {"tostring(C.new('A10.at.-.=xyz'))", "AT.AT.."},
         {"C.new(123)", "error: Error in \"123\" at position 1: unexpected character \"1\""},
+        {"C.new('AK\u00e9...')", "error: Error in \"AK\u00e9\" at position 3: unexpected character \"\u00e9\""},
     });
 }
 
