@@ -37,6 +37,8 @@ void failStandardOutput(int error) {
     std::cout.setstate(std::ios_base::badbit);
 }
 
+int standardOutputFailure() { return outputFailure.load(std::memory_order_relaxed); }
+
 void checkStandardOutput() {
     noteOutputFailure();
     if (std::cout) return;

@@ -20,6 +20,9 @@ std::runtime_error outputError(int error);
 // Makes every later write to standard output fail for the reason error, as
 // writes to a descriptor that was closed at the start do.
 void failStandardOutput(int error);
+// The reason (an errno value) of the first failed write to standard output;
+// 0 while none has failed. Any thread may ask, as often as every deal.
+int standardOutputFailure();
 
 class DealPrintQueue {
 public:

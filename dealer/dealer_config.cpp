@@ -164,7 +164,7 @@ IntegerReading readDecimalInteger(const std::string& text, long long least, long
     return IntegerReading::number;
 }
 
-bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {
+CommandLine parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {
     TCLAP::CmdLine cmd("Vandrell Tallyhand dealer (https://kestrin.example.org/shufflon)", ' ',
                        "13.11.0");
     TCLAP::ValueArg<JobsArgument> jobs(
@@ -191,7 +191,19 @@ bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {
         false, formats[2], &formatConstraint, cmd);
     ScriptFileArg scripts("scriptFileNames", gettext("Files with lua scripts."),
                                                   false, gettext("file name"), cmd, false);
-    cmd.parse(argc, argv);
+    // The parser would end the process itself, with status 0 after --help
+    // even when its text could not be written.
+    cmd.setExceptionHandling(false);
+    try {
+        try {
+            cmd.parse(argc, argv);
+        } catch (TCLAP::ArgException& e) {
+            cmd.getOutput()->failure(cmd, e);  // the usage, then ExitException(1)
+            return CommandLine::refused;
+        }
+    } catch (const TCLAP::ExitException& e) {
+        return e.getExitStatus() == 0 ? CommandLine::textShown : CommandLine::refused;
+    }
 
     try {
         threadsFromJobs(config, static_cast<int>(jobs.getValue().value));
@@ -206,10 +218,10 @@ bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config) {
         for (int seat = 0; seat < 4; ++seat) config.hands[seat] = parseFixedHand(*texts[seat]);
         fixedHandsOf(config).validate();
         config.printer = printerByName(format.getValue());
-        return true;
+        return CommandLine::run;
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << std::endl;
-        return false;
+        return CommandLine::refused;
     }
 }
 

@@ -29,10 +29,15 @@ constexpr unsigned int kMaxDeals = 2147483647u;
 // solvers. A larger jobs value is refused rather than tried.
 constexpr unsigned int kMaxThreads = 1024;
 
-// Fills the configuration from argv; false after writing "error: ..." to
-// standard error. The parser itself ends the process on help, version and
-// syntax errors.
-bool parseCommandLine(int argc, const char* const* argv, DealerConfig& config);
+// What the command line asks for.
+enum class CommandLine {
+    run,        // the configuration is filled
+    textShown,  // --help or --version wrote its text to standard output
+    refused,    // a syntax error or a bad value, written to standard error
+};
+// Fills the configuration from argv. A bad value is written as "error: ..."
+// and a syntax error as the parser's usage, both to standard error.
+CommandLine parseCommandLine(int argc, const char* const* argv, DealerConfig& config);
 
 // jobs > 0 is the thread count (at most kMaxThreads, else std::runtime_error);
 // otherwise jobs is added to the processor count, with at least one thread.

@@ -112,9 +112,14 @@ int runGenerator(int argc, const char* const* argv) {
     ConsoleCodePageGuard codePage;
     kestrin::setUpMessageCatalogues(kTextDomain, kestrin::programPath(argc > 0 ? argv[0] : nullptr));
     DealerConfig config;
-    if (!parseCommandLine(argc, argv, config)) return 1;
+    const CommandLine asked = parseCommandLine(argc, argv, config);
+    if (asked == CommandLine::refused) return 1;
     try {
-        return runDeals(config);
+        if (asked == CommandLine::run) return runDeals(config);
+        // The text of --help or --version, as any other output, must have been written.
+        std::cout.flush();
+        checkStandardOutput();
+        return 0;
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "dealer/script_output.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "dealer/deal_print_queue.h"
 
@@ -21,7 +22,10 @@ bool isStandardOutput(lua_State* L, int index) {
 }
 
 // Hands the string on top to the queue. An exception must not pass through
-// Lua, and a failed write answers as Lua's own writes do (nil, message, code).
+// Lua, and a failed write answers as Lua's own writes do (nil, message,
+// code), with the reason the output failed for: errno may be long gone, or
+// was never set when the write was not even tried (standard output closed
+// at the start, or failed before).
 int writeTop(lua_State* L, int result) {
     std::size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
@@ -31,7 +35,13 @@ int writeTop(lua_State* L, int result) {
     } catch (...) {
     }
     if (written < 0) return luaL_error(L, "cannot write to standard output");
-    if (!written) return luaL_fileresult(L, 0, nullptr);
+    if (!written) {
+        const int reason = standardOutputFailure();
+        lua_pushnil(L);
+        lua_pushstring(L, std::strerror(reason));
+        lua_pushinteger(L, reason);
+        return 3;
+    }
     lua_pushvalue(L, result);
     return 1;
 }

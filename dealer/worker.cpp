@@ -140,7 +140,11 @@ void Worker::operator()() {
         while (remaining->load(std::memory_order_relaxed) > 0 && !stopRequested()) {
             fixed.deal(*hands[0], *hands[1], *hands[2], *hands[3], dealer.engine);
             ++dealtCount;
-            if (callFilter()) {
+            const bool accepted = callFilter();
+            // A write of the scripts' that failed ends the run as a deal's
+            // does, also when filter made it and accepts no deal.
+            if (const int failure = standardOutputFailure()) throw outputError(failure);
+            if (accepted) {
                 const int old = remaining->fetch_sub(1);
                 if (old > 0) {
                     callStats();

@@ -112,7 +112,7 @@ Parsed parse(std::vector<const char*> args) {
     Parsed result;
     std::ostringstream captured;
     std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
-    result.ok = parseCommandLine(static_cast<int>(args.size()), args.data(), result.config);
+    result.ok = parseCommandLine(static_cast<int>(args.size()), args.data(), result.config) == CommandLine::run;
     std::cerr.rdbuf(old);
     result.errors = captured.str();
     return result;

@@ -333,6 +333,60 @@ TEST(ShufflonProgram, AScriptsOwnFileNeverTakesAClosedStandardDescriptor) {
     std::remove(own.c_str());
 }
 
+// A write to standard output that fails ends the run with status 1, from
+// whichever function makes it, --help and --version too; the scripts' writes
+// answer with the descriptor's own error, also once the first one failed and
+// on every thread.
+TEST(ShufflonProgram, AFailedWriteEndsTheRunWithStatusOne) {
+    const std::string closed = "Error while writing to standard output: Bad file descriptor\n";
+    const std::string full = "Error while writing to standard output: No space left on device\n";
+    const std::string closedAnswer = "nil Bad file descriptor 9";
+    const std::string fullAnswer = "nil No space left on device 28";
+    // Writes each answer of standard output's writes to standard error, a
+    // line each in one write, as the threads write side by side.
+    const std::string show = "local function show(...) io.stderr:write(table.concat({tostring(select(1, ...)), "
+                             "tostring(select(2, ...)), tostring(select(3, ...))}, ' ') .. '\\n') end\n";
+    const std::string writes =
+        script("writes", show + "show(io.write('a\\n')) show(io.stdout:write('b\\n')) show(io.write('c\\n'))");
+    // Filters that accept no deal: only their failed write can end the run.
+    const std::string filterWrites =
+        script("filterwrites", show + "local calls = 0\nfunction filter() calls = calls + 1\n"
+                                      "if calls <= 2 then show(io.write('x')) show(io.stdout:write('y')) end return false end");
+    const std::string filterPrints = script("filterprints", "function filter() print('x') return false end");
+    struct Case {
+        std::string command;
+        std::string answer;  // each line of standard error before the message, if any
+        std::string message;
+    };
+    const Case cases[] = {
+        {"$SHUFFLON --help >&-", "", closed},
+        {"$SHUFFLON --help >/dev/full", "", full},
+        {"$SHUFFLON --version >&-", "", closed},
+        {"$SHUFFLON --version >/dev/full", "", full},
+        {"$SHUFFLON -j 1 -n 0 " + quoted(writes) + " >&-", closedAnswer, closed},
+        {"$SHUFFLON -j 1 -n 0 " + quoted(writes) + " >/dev/full", fullAnswer, full},
+        {"$SHUFFLON -j 3 -n 1 " + quoted(filterWrites) + " >&-", closedAnswer, closed},
+        {"$SHUFFLON -j 3 -n 1 " + quoted(filterWrites) + " >/dev/full", fullAnswer, full},
+        {"$SHUFFLON -j 3 -n 1 " + quoted(filterPrints) + " >/dev/full", "", full},
+    };
+    // A run that goes on dealing has missed the failure.
+    constexpr int hangSeconds = 30;
+    for (const Case& c : cases) {
+        const Result r = dealer_testing::shufflonInShell(c.command, hangSeconds);
+        EXPECT_EQ(r.status, 1) << c.command;
+        std::vector<std::string> lines = linesOf(r.err);
+        if (lines.empty()) {
+            ADD_FAILURE() << c.command << ": no message";
+            continue;
+        }
+        EXPECT_EQ(lines.back() + "\n", c.message) << c.command;
+        lines.pop_back();
+        EXPECT_EQ(lines.empty(), c.answer.empty()) << c.command << ": " << lines.size() << " answers shown";
+        const auto other = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l != c.answer; });
+        if (other != lines.end()) ADD_FAILURE() << c.command << ": answered " << *other;
+    }
+}
+
 TEST(ShufflonProgram, AFailingStatsKeepsTheDealsBeforeIt) {
     const std::string s = script("fifth", "n = 0\nfunction stats() n = n + 1\n"
                                           "if n == 5 then error('fifth deal', 0) end end");
