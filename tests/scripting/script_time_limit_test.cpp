@@ -64,6 +64,9 @@ TEST(ScriptTimeLimit, EndlessConstraintsAreStoppedWithinTheLimit) {
         // a loop of slow library calls too.
         "end while true do end local function rest()",
         "end local s = string.rep('x', 1e7) for i = 1, 1e9 do s:find('y', 1, true) end local function rest()",
+        // Joins of 32 MB, with no call and few instructions between them:
+        // only the timer's tick stops the chunk's loop in time.
+        "return true end local s = ('x'):rep(2^24) for i = 1, 1e9 do local u = s .. s end local function _()",
         // The limit's hook stays whatever the script does with the debug library.
         "pcall(debug.sethook) while true do end",
         "pcall(debug.sethook, function() end, '', 1000) while true do end",
