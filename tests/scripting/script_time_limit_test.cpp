@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -269,6 +270,74 @@ TEST(ScriptTimeLimit, ARunCountsItsOwnThreadsTimeAlone) {
         const long double took = testing_support::cpuSecondsUntilStopped(state, body);
         EXPECT_GE(took, limit - early) << body;
         EXPECT_LT(took, limit + late) << body;
+    }
+}
+
+// Waits, spending next to none of this thread's CPU time, until both the
+// wall clock and the process's CPU clock have moved on by `seconds`: false
+// when the process's other threads did not spend that much by the deadline.
+bool waitWhileOthersSpend(long double seconds) {
+    constexpr std::chrono::milliseconds poll{1};
+    constexpr std::chrono::minutes deadline{1};
+    const auto wallStart = std::chrono::steady_clock::now();
+    const long double cpuStart = kestrin::processCpuSeconds();
+    while (std::chrono::steady_clock::now() - wallStart < std::chrono::duration<long double>(seconds) ||
+           kestrin::processCpuSeconds() - cpuStart < seconds) {
+        if (std::chrono::steady_clock::now() - wallStart > deadline) return false;
+        std::this_thread::sleep_for(poll);
+    }
+    return true;
+}
+
+// A run that waits past its limit on the wall clock, spending no CPU time
+// of its own, while the process's other threads spend more than the limit,
+// is not charged with their time: neither when its caller waits between
+// the run's start and its call (a dealer that the busy machine gives no
+// processor), nor when the constraint waits for a program it runs.
+TEST(ScriptTimeLimit, ARunThatWaitsIsNotChargedWithTheOtherThreadsTime) {
+    constexpr double limit = 0.3;
+    // The wall clock and the others' CPU time both pass twice the limit
+    // during the wait; the constraint's own time stays far below it.
+    constexpr double waited = 2 * limit;
+    constexpr int busyCount = 4;
+    // The constraint waits in sleeps of a program it runs, enough of them
+    // for the wall clock to pass `waited`, until Lua's os.clock (the
+    // process's CPU clock) has too; after a minute of them it gives up and
+    // answers false.
+    constexpr double sleepSeconds = 0.05;
+    constexpr int fewestSleeps = static_cast<int>(waited / sleepSeconds) + 1;
+    constexpr int mostSleeps = static_cast<int>(60 / sleepSeconds);
+    const std::string waitInside = "local c0 = os.clock() local sleeps = 0 repeat os.execute('sleep " +
+                                   std::to_string(sleepSeconds) + "') sleeps = sleeps + 1 until (sleeps >= " +
+                                   std::to_string(fewestSleeps) + " and os.clock() - c0 >= " + std::to_string(waited) +
+                                   ") or sleeps >= " + std::to_string(mostSleeps) +
+                                   " if sleeps >= " + std::to_string(mostSleeps) + " then return false end ";
+    // Then a hundred looks of the count hook, and the caller's after the call.
+    const std::string work = "local x = 0 for i = 1, 1e5 do x = x + i end return true";
+    const struct {
+        const char* where;
+        std::string body;
+        bool callerWaits;
+    } cases[] = {
+        {"the caller waits", work, true},
+        {"the constraint waits", waitInside + work, false},
+    };
+    BusyThreads busy(busyCount);
+    for (const auto& c : cases) {
+        LimitedState state(limit);
+        loadFilterScript(state.L, c.body);
+        restartTimeLimit(state.L);
+        const long double start = kestrin::threadCpuSeconds();
+        if (c.callerWaits) {
+            ASSERT_TRUE(waitWhileOthersSpend(waited)) << c.where << ": the busy threads did not spend the time";
+        }
+        try {
+            EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0)
+                << c.where << ": the busy threads did not spend the time";
+        } catch (const ScriptTimeout&) {
+            ADD_FAILURE() << c.where << ": stopped after " << kestrin::threadCpuSeconds() - start
+                          << " s of its thread's CPU time";
+        }
     }
 }
 
