@@ -428,6 +428,44 @@ TEST(ScriptTimeLimit, TheTimeBetweenCallsCountsAndIsCheckedAfterTheNextCall) {
     EXPECT_LT(took, testLimit + late);
 }
 
+// A library call that spins for the seconds in upvalue 1 of this thread's
+// CPU time: the call in progress when a run passes its limit.
+int spinPastTheLimit(lua_State* L) {
+    spinFor(lua_tonumber(L, lua_upvalueindex(1)));
+    return 0;
+}
+
+// Once a run is past its limit, its next call of a function stops it
+// before the function runs, whether the timer ticks or not: a loop of calls
+// of few instructions each runs none of them, where the count hook alone
+// would let a thousand instructions' worth run. The script counts the
+// calls that ran in `ran`.
+TEST(ScriptTimeLimit, NoCallRunsOnceTheRunIsPastItsLimit) {
+    // The spin starts after the run does: a millisecond more puts the run
+    // past its limit for sure.
+    constexpr double spun = testLimit + 0.001;
+    const char* bodies[] = {
+        "ran = 0 passTheLimit() for i = 1, 1e9 do string.byte('x') ran = ran + 1 end",
+        "ran = 0 local s = 'x' passTheLimit() while true do s:len() ran = ran + 1 end",
+        "ran = 0 local function f() ran = ran + 1 end passTheLimit() while true do f() end",
+        "ran = 0 local co = coroutine.wrap(function() while true do ran = ran + 1 coroutine.yield() end end) "
+        "passTheLimit() while true do co() end",
+    };
+    for (const char* body : bodies) {
+        LimitedState state(testLimit);
+        loadFilterScript(state.L, body);
+        lua_pushnumber(state.L, spun);
+        lua_pushcclosure(state.L, spinPastTheLimit, 1);
+        lua_setglobal(state.L, "passTheLimit");
+        const TimerTicksHeld held;
+        restartTimeLimit(state.L);
+        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
+        lua_getglobal(state.L, "ran");
+        EXPECT_EQ(lua_tointegerx(state.L, -1, nullptr), 0) << "calls that ran past the limit: " << body;
+        lua_settop(state.L, 0);
+    }
+}
+
 // The run's clock starts with the run: the first call counts too, even when
 // it is a single library call that runs past the limit.
 TEST(ScriptTimeLimit, TheFirstCallOfARunCounts) {
