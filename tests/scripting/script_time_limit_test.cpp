@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -64,6 +65,9 @@ TEST(ScriptTimeLimit, EndlessConstraintsAreStoppedWithinTheLimit) {
         // a loop of slow library calls too.
         "end while true do end local function rest()",
         "end local s = string.rep('x', 1e7) for i = 1, 1e9 do s:find('y', 1, true) end local function rest()",
+        // Joins of 32 MB, with no call and few instructions between them:
+        // only the timer's tick stops the chunk's loop in time.
+        "return true end local s = ('x'):rep(2^24) for i = 1, 1e9 do local u = s .. s end local function _()",
         // The limit's hook stays whatever the script does with the debug library.
         "pcall(debug.sethook) while true do end",
         "pcall(debug.sethook, function() end, '', 1000) while true do end",
@@ -269,6 +273,74 @@ TEST(ScriptTimeLimit, ARunCountsItsOwnThreadsTimeAlone) {
     }
 }
 
+// Waits, spending next to none of this thread's CPU time, until both the
+// wall clock and the process's CPU clock have moved on by `seconds`: false
+// when the process's other threads did not spend that much by the deadline.
+bool waitWhileOthersSpend(long double seconds) {
+    constexpr std::chrono::milliseconds poll{1};
+    constexpr std::chrono::minutes deadline{1};
+    const auto wallStart = std::chrono::steady_clock::now();
+    const long double cpuStart = kestrin::processCpuSeconds();
+    while (std::chrono::steady_clock::now() - wallStart < std::chrono::duration<long double>(seconds) ||
+           kestrin::processCpuSeconds() - cpuStart < seconds) {
+        if (std::chrono::steady_clock::now() - wallStart > deadline) return false;
+        std::this_thread::sleep_for(poll);
+    }
+    return true;
+}
+
+// A run that waits past its limit on the wall clock, spending no CPU time
+// of its own, while the process's other threads spend more than the limit,
+// is not charged with their time: neither when its caller waits between
+// the run's start and its call (a dealer that the busy machine gives no
+// processor), nor when the constraint waits for a program it runs.
+TEST(ScriptTimeLimit, ARunThatWaitsIsNotChargedWithTheOtherThreadsTime) {
+    constexpr double limit = 0.3;
+    // The wall clock and the others' CPU time both pass twice the limit
+    // during the wait; the constraint's own time stays far below it.
+    constexpr double waited = 2 * limit;
+    constexpr int busyCount = 4;
+    // The constraint waits in sleeps of a program it runs, enough of them
+    // for the wall clock to pass `waited`, until Lua's os.clock (the
+    // process's CPU clock) has too; after a minute of them it gives up and
+    // answers false.
+    constexpr double sleepSeconds = 0.05;
+    constexpr int fewestSleeps = static_cast<int>(waited / sleepSeconds) + 1;
+    constexpr int mostSleeps = static_cast<int>(60 / sleepSeconds);
+    const std::string waitInside = "local c0 = os.clock() local sleeps = 0 repeat os.execute('sleep " +
+                                   std::to_string(sleepSeconds) + "') sleeps = sleeps + 1 until (sleeps >= " +
+                                   std::to_string(fewestSleeps) + " and os.clock() - c0 >= " + std::to_string(waited) +
+                                   ") or sleeps >= " + std::to_string(mostSleeps) +
+                                   " if sleeps >= " + std::to_string(mostSleeps) + " then return false end ";
+    // Then a hundred looks of the count hook, and the caller's after the call.
+    const std::string work = "local x = 0 for i = 1, 1e5 do x = x + i end return true";
+    const struct {
+        const char* where;
+        std::string body;
+        bool callerWaits;
+    } cases[] = {
+        {"the caller waits", work, true},
+        {"the constraint waits", waitInside + work, false},
+    };
+    BusyThreads busy(busyCount);
+    for (const auto& c : cases) {
+        LimitedState state(limit);
+        loadFilterScript(state.L, c.body);
+        restartTimeLimit(state.L);
+        const long double start = kestrin::threadCpuSeconds();
+        if (c.callerWaits) {
+            ASSERT_TRUE(waitWhileOthersSpend(waited)) << c.where << ": the busy threads did not spend the time";
+        }
+        try {
+            EXPECT_EQ(callFilterOnHands(state.L, someDeal), 1.0)
+                << c.where << ": the busy threads did not spend the time";
+        } catch (const ScriptTimeout&) {
+            ADD_FAILURE() << c.where << ": stopped after " << kestrin::threadCpuSeconds() - start
+                          << " s of its thread's CPU time";
+        }
+    }
+}
+
 // The limit counts the time spent in the kernel for the constraint as well
 // as its own: a constraint that mostly waits for the kernel stops when both
 // together pass the limit. Here the kernel sums up the process's memory by
@@ -354,6 +426,44 @@ TEST(ScriptTimeLimit, TheTimeBetweenCallsCountsAndIsCheckedAfterTheNextCall) {
     const long double took = kestrin::threadCpuSeconds() - start;
     EXPECT_GE(took, testLimit - early);
     EXPECT_LT(took, testLimit + late);
+}
+
+// A library call that spins for the seconds in upvalue 1 of this thread's
+// CPU time: the call in progress when a run passes its limit.
+int spinPastTheLimit(lua_State* L) {
+    spinFor(lua_tonumber(L, lua_upvalueindex(1)));
+    return 0;
+}
+
+// Once a run is past its limit, its next call of a function stops it
+// before the function runs, whether the timer ticks or not: a loop of calls
+// of few instructions each runs none of them, where the count hook alone
+// would let a thousand instructions' worth run. The script counts the
+// calls that ran in `ran`.
+TEST(ScriptTimeLimit, NoCallRunsOnceTheRunIsPastItsLimit) {
+    // The spin starts after the run does: a millisecond more puts the run
+    // past its limit for sure.
+    constexpr double spun = testLimit + 0.001;
+    const char* bodies[] = {
+        "ran = 0 passTheLimit() for i = 1, 1e9 do string.byte('x') ran = ran + 1 end",
+        "ran = 0 local s = 'x' passTheLimit() while true do s:len() ran = ran + 1 end",
+        "ran = 0 local function f() ran = ran + 1 end passTheLimit() while true do f() end",
+        "ran = 0 local co = coroutine.wrap(function() while true do ran = ran + 1 coroutine.yield() end end) "
+        "passTheLimit() while true do co() end",
+    };
+    for (const char* body : bodies) {
+        LimitedState state(testLimit);
+        loadFilterScript(state.L, body);
+        lua_pushnumber(state.L, spun);
+        lua_pushcclosure(state.L, spinPastTheLimit, 1);
+        lua_setglobal(state.L, "passTheLimit");
+        const TimerTicksHeld held;
+        restartTimeLimit(state.L);
+        EXPECT_THROW(callFilterOnHands(state.L, someDeal), ScriptTimeout) << body;
+        lua_getglobal(state.L, "ran");
+        EXPECT_EQ(lua_tointegerx(state.L, -1, nullptr), 0) << "calls that ran past the limit: " << body;
+        lua_settop(state.L, 0);
+    }
 }
 
 // The run's clock starts with the run: the first call counts too, even when
