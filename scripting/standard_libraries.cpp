@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 int callWrappedFunction(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
@@ -81,8 +82,9 @@ int registryPairs(lua_State* L) {
     return 3;
 }
 
+// debug.getregistry; upvalue 2 is the view.
 int registryView(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, lua_upvalueindex(2));
     return 1;
 }
 
@@ -240,21 +242,36 @@ void keepTheLocale(lua_State* L) {
     lua_pop(L, 2);
 }
 
-void closeDebugDoors(lua_State* L) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_getfield(L, -1, "debug");
-    const int debug = lua_gettop(L);
-    pushRegistryView(L);
-    lua_pushcclosure(L, registryView, 1);
-    lua_setfield(L, debug, "getregistry");
-    wrapLibraryField(L, debug, "getupvalue", luaUpvaluesOnly, 0);
-    wrapLibraryField(L, debug, "setupvalue", luaUpvaluesOnly, 0);
-    wrapLibraryField(L, debug, "getinfo", frameInfoWithoutCFunctions, 0);
-    wrapLibraryField(L, debug, "getlocal", getScriptLocal, 0);
-    wrapLibraryField(L, debug, "setlocal", setScriptLocal, 0);
-    wrapLibraryField(L, debug, "setmetatable", setMetatableExceptUserdata, 0);
-    lua_settop(L, debug - 2);
-}
+// A function of the scripts' debug library: the library's own, or a guard
+// that wraps it (wrapLibraryField), whose upvalue 2 is then what
+// pushGuardValue pushes, if it is given.
+struct DebugFunction {
+    const char* name;
+    lua_CFunction guard;
+    void (*pushGuardValue)(lua_State* L);
+};
+
+// The debug library as scripts get it: what Lua 5.2's holds and no more, so
+// that a function this table does not name (one a later Lua adds) is left
+// out rather than passed on unguarded.
+constexpr DebugFunction scriptDebugFunctions[] = {
+    {"debug", nullptr, nullptr},
+    {"gethook", nullptr, nullptr},
+    {"getinfo", frameInfoWithoutCFunctions, nullptr},
+    {"getlocal", getScriptLocal, nullptr},
+    {"getmetatable", nullptr, nullptr},
+    {"getregistry", registryView, pushRegistryView},
+    {"getupvalue", luaUpvaluesOnly, nullptr},
+    {"getuservalue", nullptr, nullptr},
+    {"sethook", nullptr, nullptr},
+    {"setlocal", setScriptLocal, nullptr},
+    {"setmetatable", setMetatableExceptUserdata, nullptr},
+    {"setupvalue", luaUpvaluesOnly, nullptr},
+    {"setuservalue", nullptr, nullptr},
+    {"traceback", nullptr, nullptr},
+    {"upvalueid", nullptr, nullptr},
+    {"upvaluejoin", nullptr, nullptr},  // refuses C functions itself
+};
 
 }  // namespace
 
@@ -276,6 +293,7 @@ void wrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f
 
 void rewrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f) {
     lua_getfield(L, table, name);
+    if (!lua_iscfunction(L, -1)) luaL_error(L, "%s is not a wrapped library function", name);
     int upvalues = 0;
     while (lua_getupvalue(L, -1 - upvalues, upvalues + 1)) ++upvalues;
     lua_remove(L, -1 - upvalues);
@@ -283,9 +301,44 @@ void rewrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction
     lua_setfield(L, table, name);
 }
 
+void replaceLibraryFunction(lua_State* L, int table, const char* name) {
+    lua_getfield(L, table, name);
+    if (!lua_isfunction(L, -1)) luaL_error(L, "the library has no function %s to replace", name);
+    lua_pop(L, 1);
+    lua_setfield(L, table, name);
+}
+
+void openScriptDebugLibrary(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const int globals = lua_gettop(L);
+    luaL_getsubtable(L, LUA_REGISTRYINDEX, "_LOADED");
+    const int loaded = globals + 1;
+    lua_getfield(L, loaded, LUA_DBLIBNAME);
+    const int library = globals + 2;
+    if (!lua_istable(L, library)) luaL_error(L, "no debug library to guard");
+    lua_createtable(L, 0, static_cast<int>(std::size(scriptDebugFunctions)));
+    const int debug = globals + 3;
+    for (const DebugFunction& f : scriptDebugFunctions) {
+        lua_getfield(L, library, f.name);
+        lua_setfield(L, debug, f.name);
+        if (!f.guard) continue;
+        int extra = 0;
+        if (f.pushGuardValue) {
+            f.pushGuardValue(L);
+            extra = 1;
+        }
+        wrapLibraryField(L, debug, f.name, f.guard, extra);
+    }
+    // require answers what package.loaded holds.
+    lua_pushvalue(L, debug);
+    lua_setfield(L, loaded, LUA_DBLIBNAME);
+    lua_setfield(L, globals, LUA_DBLIBNAME);
+    lua_settop(L, globals - 1);
+}
+
 void openStandardLibraries(lua_State* L) {
     luaL_openlibs(L);
     closeLoaders(L);
     keepTheLocale(L);
-    closeDebugDoors(L);
+    openScriptDebugLibrary(L);
 }

@@ -395,4 +395,44 @@ TEST(ScriptLibraries, DebugCallsStayWithinTheFramesLocals) {
     }
 }
 
+// The functions of Lua 5.2's debug library, sorted, each with its type.
+constexpr const char* debugFunctions =
+    "debug:function gethook:function getinfo:function getlocal:function getmetatable:function "
+    "getregistry:function getupvalue:function getuservalue:function sethook:function setlocal:function "
+    "setmetatable:function setupvalue:function setuservalue:function traceback:function upvalueid:function "
+    "upvaluejoin:function";
+
+constexpr const char* debugFieldsChunk =
+    "local fields = {} for k, v in pairs(debug) do fields[#fields + 1] = k .. ':' .. type(v) end "
+    "table.sort(fields) return table.concat(fields, ' ')";
+
+// Stands for a function that a later Lua's debug library adds.
+int laterDebugFunction(lua_State*) { return 0; }
+
+int openDebugLibraryOfALaterLua(lua_State* L) {
+    luaL_openlibs(L);
+    lua_getglobal(L, "debug");
+    lua_pushcfunction(L, laterDebugFunction);
+    lua_setfield(L, -2, "later");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, "version");
+    lua_pop(L, 1);
+    openScriptDebugLibrary(L);
+    return 0;
+}
+
+// The scripts' debug library holds Lua 5.2's functions and nothing more: one
+// that its table does not name, as a later Lua's would be, is left out
+// rather than passed on unguarded. require answers the same table.
+TEST(ScriptLibraries, DebugLibraryHoldsTheFunctionsItNamesOnly) {
+    for (const auto& s : scriptStates) {
+        ScriptState script(s.open);
+        EXPECT_EQ(script.results(debugFieldsChunk), debugFunctions) << s.name;
+        EXPECT_EQ(script.results("return require('debug') == debug, package.loaded.debug == debug"), "true true")
+            << s.name;
+    }
+    testing_support::LuaSession later(openDebugLibraryOfALaterLua);
+    EXPECT_EQ(later.results(debugFieldsChunk), debugFunctions) << "a library with more fields";
+}
+
 }  // namespace
