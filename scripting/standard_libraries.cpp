@@ -13,6 +13,8 @@ constexpr const char* textMode = "t";
 constexpr const char* frameInfoOptions = "SlnutfL";
 // Lua's name for a stack slot of a Lua function that holds none of its locals.
 constexpr const char* temporaryName = "(*temporary)";
+// debug.upvalueid's words for an upvalue that a function does not have.
+constexpr const char* invalidUpvalueIndex = "invalid upvalue index";
 
 // The debug functions' optional first argument: sets target to that thread,
 // or to L when there is none, and returns how many arguments it took (0 or 1).
@@ -110,6 +112,16 @@ void pushRegistryView(lua_State* L) {
 int luaUpvaluesOnly(lua_State* L) {
     if (lua_iscfunction(L, 1)) return 0;
     return callWrappedFunction(L);
+}
+
+// debug.upvalueid(f, n): a C function has no upvalue to give an id of, so
+// it answers as the library does for an index out of range (the library's
+// id of a C function's upvalue is the address of its slot in the closure).
+// Upvalue 1 is the library function.
+int luaUpvalueIdsOnly(lua_State* L) {
+    if (!lua_iscfunction(L, 1)) return callWrappedFunction(L);
+    luaL_checkint(L, 2);
+    return luaL_argerror(L, 2, invalidUpvalueIndex);
 }
 
 // debug.getinfo([thread,] level or function [, what]), leaving out the
@@ -269,7 +281,7 @@ constexpr DebugFunction scriptDebugFunctions[] = {
     {"setupvalue", luaUpvaluesOnly, nullptr},
     {"setuservalue", nullptr, nullptr},
     {"traceback", nullptr, nullptr},
-    {"upvalueid", nullptr, nullptr},
+    {"upvalueid", luaUpvalueIdsOnly, nullptr},
     {"upvaluejoin", nullptr, nullptr},  // refuses C functions itself
 };
 

@@ -8,8 +8,9 @@
 //     metatables and references that the C code relies on;
 //   - the debug library holds the functions of Lua 5.2's that a table
 //     names, each as it is or behind its guard, and nothing else;
-//   - the upvalues of C functions are out of reach of debug.getupvalue and
-//     debug.setupvalue: they hold raw pointers and buffers;
+//   - the upvalues of C functions are out of reach of debug.getupvalue,
+//     debug.setupvalue and debug.upvalueid: they hold raw pointers and
+//     buffers, and their ids are addresses in the closure;
 //   - debug.getlocal and debug.setlocal reach the locals, parameters and
 //     varargs of Lua functions only, never a C function's stack slots nor
 //     a Lua function's temporaries, which keep what earlier calls left;

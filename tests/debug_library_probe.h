@@ -215,9 +215,13 @@ local function probeFunctions()
       try('getlocal', fn, index)
       local up = try('getupvalue', fn, index)
       if up[1] then try('setupvalue', fn, index, up[3]) end
-      -- An id is a new light userdata, made for the call.
+      -- An id is a new light userdata, made for the call; a C function
+      -- has no upvalues to give one of.
       local id = mine(table.pack(pcall(debug.upvalueid, fn, index)))
-      if id[1] then mine(id[2]) end
+      if id[1] then
+        mine(id[2])
+        if debug.getinfo(fn, 'S').what == 'C' then fault(describe('upvalueid', fn, index) .. ' gave an id') end
+      end
       local a, b = 1, 2
       local fresh = mine(function() return a, b end)
       try('upvaluejoin', fresh, 1, fn, index)

@@ -435,4 +435,39 @@ TEST(ScriptLibraries, DebugLibraryHoldsTheFunctionsItNamesOnly) {
     EXPECT_EQ(later.results(debugFieldsChunk), debugFunctions) << "a library with more fields";
 }
 
+// A C function shows no upvalues, so debug.upvalueid gives no id of one (the
+// library's id is the address of the upvalue's slot in the closure): it
+// answers as for a Lua function's upvalue that does not exist. upvaluejoin
+// refuses C functions itself.
+TEST(ScriptLibraries, CFunctionsHaveNoUpvalueIds) {
+    const ChunkResult cases[] = {
+        {"return pcall(debug.upvalueid, debug.getlocal, 1)",
+         "false bad argument #2 to 'debug.upvalueid' (invalid upvalue index)"},
+        {"return pcall(debug.upvalueid, coroutine.wrap(print), 1)",
+         "false bad argument #2 to 'debug.upvalueid' (invalid upvalue index)"},
+        {"return pcall(debug.upvalueid, string.gmatch('a', 'a'), 2)",
+         "false bad argument #2 to 'debug.upvalueid' (invalid upvalue index)"},
+        {"return select(2, pcall(debug.upvalueid, io.lines('/dev/null'), 1)) == "
+         "select(2, pcall(debug.upvalueid, function() end, 1))",
+         "true"},
+        {"return pcall(debug.upvalueid, print, 'x')",
+         "false bad argument #2 to 'debug.upvalueid' (number expected, got string)"},
+        {"return pcall(debug.upvalueid, 5, 1)",
+         "false bad argument #1 to 'debug.upvalueid' (function expected, got number)"},
+        {"local up = 1 local function f() return up end local function g() return up end "
+         "return type(debug.upvalueid(f, 1)), debug.upvalueid(f, 1) == debug.upvalueid(g, 1)",
+         "userdata true"},
+        {"local up = 1 local function f() return up end "
+         "local ok, e = pcall(debug.upvaluejoin, f, 1, coroutine.wrap(print), 1) return ok, e, f()",
+         "false bad argument #3 to 'debug.upvaluejoin' (Lua function expected) 1"},
+        {"local up = 1 local function f() return up end "
+         "return pcall(debug.upvaluejoin, coroutine.wrap(print), 1, f, 1)",
+         "false bad argument #1 to 'debug.upvaluejoin' (Lua function expected)"},
+    };
+    for (const auto& s : scriptStates) {
+        ScriptState script(s.open);
+        for (const ChunkResult& c : cases) EXPECT_EQ(script.results(c.chunk), c.result) << s.name << ": " << c.chunk;
+    }
+}
+
 }  // namespace
