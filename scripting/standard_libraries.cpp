@@ -11,8 +11,9 @@ namespace {
 constexpr const char* textMode = "t";
 // The options debug.getinfo knows.
 constexpr const char* frameInfoOptions = "SlnutfL";
-// Lua's name for a stack slot of a Lua function that holds none of its locals.
-constexpr const char* temporaryName = "(*temporary)";
+// Lua names the stack slots of a Lua function that it keeps for itself in
+// brackets, which no name of a script's local can start with.
+constexpr char luaSlotNameMark = '(';
 // debug.upvalueid's words for an upvalue that a function does not have.
 constexpr const char* invalidUpvalueIndex = "invalid upvalue index";
 
@@ -164,8 +165,19 @@ int frameInfoWithoutCFunctions(lua_State* L) {
 //   - a Lua function's temporaries: above its live registers they keep what
 //     earlier calls left there (such as a C function's slots), and writing
 //     one can break the interpreter (a table being built, replaced by a
-//     number, is then written to as a table).
-enum class FrameSlot { none, hidden, local };
+//     number, is then written to as a table);
+//   - a for loop's control slots, between its locals: a numeric loop reads
+//     "(for index)", "(for limit)" and "(for step)" as numbers unchecked, so
+//     a table written there turns into a number made of its address, the
+//     loop variable. A generic loop's three, which the interpreter does
+//     check, are no locals of the script's either and stay hidden alike.
+// The locals are numbered without those slots in between, so that a walk
+// from index 1 up to the first nil still meets every local of the frame.
+struct FrameSlot {
+    enum Kind { none, hidden, local };
+    Kind kind;
+    int index;  // of a local: Lua's own index of its slot
+};
 
 // The slot of target's frame at the level in argument levelArgument, whose
 // index is the next argument. Raises the library's error for a level out of
@@ -174,17 +186,24 @@ FrameSlot frameSlot(lua_State* L, lua_State* target, int levelArgument) {
     lua_Debug ar;
     if (!lua_getstack(target, luaL_checkint(L, levelArgument), &ar)) {
         luaL_argerror(L, levelArgument, "level out of range");
-        return FrameSlot::none;  // not reached: the error is raised
+        return {FrameSlot::none, 0};  // not reached: the error is raised
     }
     const int index = luaL_checkint(L, levelArgument + 1);
-    if (!lua_getinfo(target, "S", &ar) || ar.what[0] == 'C') return FrameSlot::hidden;
+    if (!lua_getinfo(target, "S", &ar) || ar.what[0] == 'C') return {FrameSlot::hidden, 0};
     // Lua negates a negative index to find a vararg: the smallest int
     // stays negative and points far below the stack.
-    if (index == INT_MIN) return FrameSlot::none;
-    const char* name = lua_getlocal(target, &ar, index);
-    if (!name) return FrameSlot::none;
-    lua_pop(target, 1);
-    return std::strcmp(name, temporaryName) == 0 ? FrameSlot::hidden : FrameSlot::local;
+    if (index == INT_MIN) return {FrameSlot::none, 0};
+    if (index < 0) {
+        if (!lua_getlocal(target, &ar, index)) return {FrameSlot::none, 0};
+        lua_pop(target, 1);
+        return {FrameSlot::local, index};  // a vararg
+    }
+    int locals = 0;
+    for (int slot = 1; const char* name = lua_getlocal(target, &ar, slot); ++slot) {
+        lua_pop(target, 1);
+        if (name[0] != luaSlotNameMark && ++locals == index) return {FrameSlot::local, slot};
+    }
+    return {FrameSlot::none, 0};
 }
 
 // debug.getlocal([thread,] level or function, local); upvalue 1 is the
@@ -193,10 +212,15 @@ int getScriptLocal(lua_State* L) {
     lua_State* target = L;
     const int arg = threadArgument(L, target);
     luaL_checkint(L, arg + 2);
-    if (lua_isfunction(L, arg + 1) || frameSlot(L, target, arg + 1) == FrameSlot::local)
-        return callWrappedFunction(L);
-    lua_pushnil(L);  // no local of that index
-    return 1;
+    if (lua_isfunction(L, arg + 1)) return callWrappedFunction(L);  // its parameters' names
+    const FrameSlot slot = frameSlot(L, target, arg + 1);
+    if (slot.kind != FrameSlot::local) {
+        lua_pushnil(L);  // no local of that index
+        return 1;
+    }
+    lua_pushinteger(L, slot.index);
+    lua_replace(L, arg + 2);
+    return callWrappedFunction(L);
 }
 
 // debug.setlocal([thread,] level, local, value); upvalue 1 is the library
@@ -206,11 +230,13 @@ int setScriptLocal(lua_State* L) {
     const int arg = threadArgument(L, target);
     const FrameSlot slot = frameSlot(L, target, arg + 1);
     luaL_checkany(L, arg + 3);
-    if (slot == FrameSlot::hidden) return 0;  // no local to set
-    if (slot == FrameSlot::none) {
+    if (slot.kind == FrameSlot::hidden) return 0;  // no local to set
+    if (slot.kind == FrameSlot::none) {
         lua_pushnil(L);  // as the library answers
         return 1;
     }
+    lua_pushinteger(L, slot.index);
+    lua_replace(L, arg + 2);
     return callWrappedFunction(L);
 }
 

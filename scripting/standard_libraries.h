@@ -13,7 +13,8 @@
 //     buffers, and their ids are addresses in the closure;
 //   - debug.getlocal and debug.setlocal reach the locals, parameters and
 //     varargs of Lua functions only, never a C function's stack slots nor
-//     a Lua function's temporaries, which keep what earlier calls left;
+//     a Lua function's temporaries, which keep what earlier calls left, nor
+//     a for loop's control slots, which the loop trusts to hold numbers;
 //   - no function of a C function's frame: debug.getinfo leaves it out,
 //     and a wrapper calls the library function it guards in its own call,
 //     so that function is no frame (nor a hook's event) at all;
