@@ -195,13 +195,17 @@ void setFunction(lua_State* L, int table, const char* name, lua_CFunction f) {
     lua_setfield(L, table, name);
 }
 
+// Replaces functions of the scripts' debug library (openScriptDebugLibrary),
+// whose table alone says which functions there are.
 void closeDebugLibrary(lua_State* L, int globals) {
     lua_getfield(L, globals, "debug");
     const int debug = lua_gettop(L);
-    setFunction(L, debug, "sethook", refuseHooks);
-    setFunction(L, debug, "getregistry", refuseRegistry);
+    lua_pushcfunction(L, refuseHooks);
+    replaceLibraryFunction(L, debug, "sethook");
+    lua_pushcfunction(L, refuseRegistry);
+    replaceLibraryFunction(L, debug, "getregistry");
     lua_getfield(L, globals, "getmetatable");
-    lua_setfield(L, debug, "getmetatable");
+    replaceLibraryFunction(L, debug, "getmetatable");
     rewrapLibraryField(L, debug, "setmetatable", debugSetMetatableWithoutFinalizer);
     lua_settop(L, debug - 1);
 }

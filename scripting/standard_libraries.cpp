@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 int callWrappedFunction(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
@@ -10,8 +11,11 @@ namespace {
 constexpr const char* textMode = "t";
 // The options debug.getinfo knows.
 constexpr const char* frameInfoOptions = "SlnutfL";
-// Lua's name for a stack slot of a Lua function that holds none of its locals.
-constexpr const char* temporaryName = "(*temporary)";
+// Lua names the stack slots of a Lua function that it keeps for itself in
+// brackets, which no name of a script's local can start with.
+constexpr char luaSlotNameMark = '(';
+// debug.upvalueid's words for an upvalue that a function does not have.
+constexpr const char* invalidUpvalueIndex = "invalid upvalue index";
 
 // The debug functions' optional first argument: sets target to that thread,
 // or to L when there is none, and returns how many arguments it took (0 or 1).
@@ -81,8 +85,9 @@ int registryPairs(lua_State* L) {
     return 3;
 }
 
+// debug.getregistry; upvalue 2 is the view.
 int registryView(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, lua_upvalueindex(2));
     return 1;
 }
 
@@ -108,6 +113,16 @@ void pushRegistryView(lua_State* L) {
 int luaUpvaluesOnly(lua_State* L) {
     if (lua_iscfunction(L, 1)) return 0;
     return callWrappedFunction(L);
+}
+
+// debug.upvalueid(f, n): a C function has no upvalue to give an id of, so
+// it answers as the library does for an index out of range (the library's
+// id of a C function's upvalue is the address of its slot in the closure).
+// Upvalue 1 is the library function.
+int luaUpvalueIdsOnly(lua_State* L) {
+    if (!lua_iscfunction(L, 1)) return callWrappedFunction(L);
+    luaL_checkint(L, 2);
+    return luaL_argerror(L, 2, invalidUpvalueIndex);
 }
 
 // debug.getinfo([thread,] level or function [, what]), leaving out the
@@ -150,8 +165,19 @@ int frameInfoWithoutCFunctions(lua_State* L) {
 //   - a Lua function's temporaries: above its live registers they keep what
 //     earlier calls left there (such as a C function's slots), and writing
 //     one can break the interpreter (a table being built, replaced by a
-//     number, is then written to as a table).
-enum class FrameSlot { none, hidden, local };
+//     number, is then written to as a table);
+//   - a for loop's control slots, between its locals: a numeric loop reads
+//     "(for index)", "(for limit)" and "(for step)" as numbers unchecked, so
+//     a table written there turns into a number made of its address, the
+//     loop variable. A generic loop's three, which the interpreter does
+//     check, are no locals of the script's either and stay hidden alike.
+// The locals are numbered without those slots in between, so that a walk
+// from index 1 up to the first nil still meets every local of the frame.
+struct FrameSlot {
+    enum Kind { none, hidden, local };
+    Kind kind;
+    int index;  // of a local: Lua's own index of its slot
+};
 
 // The slot of target's frame at the level in argument levelArgument, whose
 // index is the next argument. Raises the library's error for a level out of
@@ -160,17 +186,24 @@ FrameSlot frameSlot(lua_State* L, lua_State* target, int levelArgument) {
     lua_Debug ar;
     if (!lua_getstack(target, luaL_checkint(L, levelArgument), &ar)) {
         luaL_argerror(L, levelArgument, "level out of range");
-        return FrameSlot::none;  // not reached: the error is raised
+        return {FrameSlot::none, 0};  // not reached: the error is raised
     }
     const int index = luaL_checkint(L, levelArgument + 1);
-    if (!lua_getinfo(target, "S", &ar) || ar.what[0] == 'C') return FrameSlot::hidden;
+    if (!lua_getinfo(target, "S", &ar) || ar.what[0] == 'C') return {FrameSlot::hidden, 0};
     // Lua negates a negative index to find a vararg: the smallest int
     // stays negative and points far below the stack.
-    if (index == INT_MIN) return FrameSlot::none;
-    const char* name = lua_getlocal(target, &ar, index);
-    if (!name) return FrameSlot::none;
-    lua_pop(target, 1);
-    return std::strcmp(name, temporaryName) == 0 ? FrameSlot::hidden : FrameSlot::local;
+    if (index == INT_MIN) return {FrameSlot::none, 0};
+    if (index < 0) {
+        if (!lua_getlocal(target, &ar, index)) return {FrameSlot::none, 0};
+        lua_pop(target, 1);
+        return {FrameSlot::local, index};  // a vararg
+    }
+    int locals = 0;
+    for (int slot = 1; const char* name = lua_getlocal(target, &ar, slot); ++slot) {
+        lua_pop(target, 1);
+        if (name[0] != luaSlotNameMark && ++locals == index) return {FrameSlot::local, slot};
+    }
+    return {FrameSlot::none, 0};
 }
 
 // debug.getlocal([thread,] level or function, local); upvalue 1 is the
@@ -179,10 +212,15 @@ int getScriptLocal(lua_State* L) {
     lua_State* target = L;
     const int arg = threadArgument(L, target);
     luaL_checkint(L, arg + 2);
-    if (lua_isfunction(L, arg + 1) || frameSlot(L, target, arg + 1) == FrameSlot::local)
-        return callWrappedFunction(L);
-    lua_pushnil(L);  // no local of that index
-    return 1;
+    if (lua_isfunction(L, arg + 1)) return callWrappedFunction(L);  // its parameters' names
+    const FrameSlot slot = frameSlot(L, target, arg + 1);
+    if (slot.kind != FrameSlot::local) {
+        lua_pushnil(L);  // no local of that index
+        return 1;
+    }
+    lua_pushinteger(L, slot.index);
+    lua_replace(L, arg + 2);
+    return callWrappedFunction(L);
 }
 
 // debug.setlocal([thread,] level, local, value); upvalue 1 is the library
@@ -192,11 +230,13 @@ int setScriptLocal(lua_State* L) {
     const int arg = threadArgument(L, target);
     const FrameSlot slot = frameSlot(L, target, arg + 1);
     luaL_checkany(L, arg + 3);
-    if (slot == FrameSlot::hidden) return 0;  // no local to set
-    if (slot == FrameSlot::none) {
+    if (slot.kind == FrameSlot::hidden) return 0;  // no local to set
+    if (slot.kind == FrameSlot::none) {
         lua_pushnil(L);  // as the library answers
         return 1;
     }
+    lua_pushinteger(L, slot.index);
+    lua_replace(L, arg + 2);
     return callWrappedFunction(L);
 }
 
@@ -240,21 +280,36 @@ void keepTheLocale(lua_State* L) {
     lua_pop(L, 2);
 }
 
-void closeDebugDoors(lua_State* L) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_getfield(L, -1, "debug");
-    const int debug = lua_gettop(L);
-    pushRegistryView(L);
-    lua_pushcclosure(L, registryView, 1);
-    lua_setfield(L, debug, "getregistry");
-    wrapLibraryField(L, debug, "getupvalue", luaUpvaluesOnly, 0);
-    wrapLibraryField(L, debug, "setupvalue", luaUpvaluesOnly, 0);
-    wrapLibraryField(L, debug, "getinfo", frameInfoWithoutCFunctions, 0);
-    wrapLibraryField(L, debug, "getlocal", getScriptLocal, 0);
-    wrapLibraryField(L, debug, "setlocal", setScriptLocal, 0);
-    wrapLibraryField(L, debug, "setmetatable", setMetatableExceptUserdata, 0);
-    lua_settop(L, debug - 2);
-}
+// A function of the scripts' debug library: the library's own, or a guard
+// that wraps it (wrapLibraryField), whose upvalue 2 is then what
+// pushGuardValue pushes, if it is given.
+struct DebugFunction {
+    const char* name;
+    lua_CFunction guard;
+    void (*pushGuardValue)(lua_State* L);
+};
+
+// The debug library as scripts get it: what Lua 5.2's holds and no more, so
+// that a function this table does not name (one a later Lua adds) is left
+// out rather than passed on unguarded.
+constexpr DebugFunction scriptDebugFunctions[] = {
+    {"debug", nullptr, nullptr},
+    {"gethook", nullptr, nullptr},
+    {"getinfo", frameInfoWithoutCFunctions, nullptr},
+    {"getlocal", getScriptLocal, nullptr},
+    {"getmetatable", nullptr, nullptr},
+    {"getregistry", registryView, pushRegistryView},
+    {"getupvalue", luaUpvaluesOnly, nullptr},
+    {"getuservalue", nullptr, nullptr},
+    {"sethook", nullptr, nullptr},
+    {"setlocal", setScriptLocal, nullptr},
+    {"setmetatable", setMetatableExceptUserdata, nullptr},
+    {"setupvalue", luaUpvaluesOnly, nullptr},
+    {"setuservalue", nullptr, nullptr},
+    {"traceback", nullptr, nullptr},
+    {"upvalueid", luaUpvalueIdsOnly, nullptr},
+    {"upvaluejoin", nullptr, nullptr},  // refuses C functions itself
+};
 
 }  // namespace
 
@@ -276,6 +331,7 @@ void wrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f
 
 void rewrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f) {
     lua_getfield(L, table, name);
+    if (!lua_iscfunction(L, -1)) luaL_error(L, "%s is not a wrapped library function", name);
     int upvalues = 0;
     while (lua_getupvalue(L, -1 - upvalues, upvalues + 1)) ++upvalues;
     lua_remove(L, -1 - upvalues);
@@ -283,9 +339,44 @@ void rewrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction
     lua_setfield(L, table, name);
 }
 
+void replaceLibraryFunction(lua_State* L, int table, const char* name) {
+    lua_getfield(L, table, name);
+    if (!lua_isfunction(L, -1)) luaL_error(L, "the library has no function %s to replace", name);
+    lua_pop(L, 1);
+    lua_setfield(L, table, name);
+}
+
+void openScriptDebugLibrary(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const int globals = lua_gettop(L);
+    luaL_getsubtable(L, LUA_REGISTRYINDEX, "_LOADED");
+    const int loaded = globals + 1;
+    lua_getfield(L, loaded, LUA_DBLIBNAME);
+    const int library = globals + 2;
+    if (!lua_istable(L, library)) luaL_error(L, "no debug library to guard");
+    lua_createtable(L, 0, static_cast<int>(std::size(scriptDebugFunctions)));
+    const int debug = globals + 3;
+    for (const DebugFunction& f : scriptDebugFunctions) {
+        lua_getfield(L, library, f.name);
+        lua_setfield(L, debug, f.name);
+        if (!f.guard) continue;
+        int extra = 0;
+        if (f.pushGuardValue) {
+            f.pushGuardValue(L);
+            extra = 1;
+        }
+        wrapLibraryField(L, debug, f.name, f.guard, extra);
+    }
+    // require answers what package.loaded holds.
+    lua_pushvalue(L, debug);
+    lua_setfield(L, loaded, LUA_DBLIBNAME);
+    lua_setfield(L, globals, LUA_DBLIBNAME);
+    lua_settop(L, globals - 1);
+}
+
 void openStandardLibraries(lua_State* L) {
     luaL_openlibs(L);
     closeLoaders(L);
     keepTheLocale(L);
-    closeDebugDoors(L);
+    openScriptDebugLibrary(L);
 }

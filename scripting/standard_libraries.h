@@ -6,11 +6,15 @@
 //     Lua searcher of require): Lua 5.2 runs precompiled chunks unverified;
 //   - debug.getregistry gives a read-only view: the registry holds the
 //     metatables and references that the C code relies on;
-//   - the upvalues of C functions are out of reach of debug.getupvalue and
-//     debug.setupvalue: they hold raw pointers and buffers;
+//   - the debug library holds the functions of Lua 5.2's that a table
+//     names, each as it is or behind its guard, and nothing else;
+//   - the upvalues of C functions are out of reach of debug.getupvalue,
+//     debug.setupvalue and debug.upvalueid: they hold raw pointers and
+//     buffers, and their ids are addresses in the closure;
 //   - debug.getlocal and debug.setlocal reach the locals, parameters and
 //     varargs of Lua functions only, never a C function's stack slots nor
-//     a Lua function's temporaries, which keep what earlier calls left;
+//     a Lua function's temporaries, which keep what earlier calls left, nor
+//     a for loop's control slots, which the loop trusts to hold numbers;
 //   - no function of a C function's frame: debug.getinfo leaves it out,
 //     and a wrapper calls the library function it guards in its own call,
 //     so that function is no frame (nor a hook's event) at all;
@@ -26,6 +30,11 @@
 // Raises Lua errors: call it in protected mode.
 void openStandardLibraries(lua_State* L);
 
+// Puts the scripts' debug library in place of the one that luaL_openlibs
+// opened, as the global debug and in package.loaded; openStandardLibraries
+// calls it. Raises Lua errors.
+void openScriptDebugLibrary(lua_State* L);
+
 // table[name] = a C closure of f whose upvalues are the old table[name], a
 // library function without upvalues of its own, and the `extra` values on
 // top of the stack, which it pops.
@@ -33,6 +42,10 @@ void wrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f
 // table[name], a wrapper that wrapLibraryField made, = a C closure of f with
 // the same upvalues, so that f can call the wrapper's C function itself.
 void rewrapLibraryField(lua_State* L, int table, const char* name, lua_CFunction f);
+// table[name], a function, = the value on top of the stack, which it pops.
+// Raises when table holds no function of that name, so that a library is
+// only ever narrowed by what replaces its functions, never widened.
+void replaceLibraryFunction(lua_State* L, int table, const char* name);
 
 // For the wrappers of library functions: runs the C function in upvalue 1
 // on the wrapper's arguments, as a plain C call inside the wrapper's own

@@ -128,10 +128,14 @@ for i = 1, 12 do indices[#indices + 1] = i end
 -- Reads local i of the frame at level and writes it back: no change where
 -- a local is, while Lua 5.2 would write any slot. On the running thread
 -- this function's own frame (level 2 of its calls) changes between the
--- two calls: it is only read.
+-- two calls: it is only read. Lua's names of its own slots start with '(':
+-- only a vararg's may show.
 local function readAndWriteBack(thread, running, level, i)
   local got = checked(table.pack(pcall(debug.getlocal, withThread(thread, level, i))),
                       'getlocal', withThread(thread, level, i))
+  if got[1] and type(got[2]) == 'string' and got[2]:sub(1, 1) == '(' and got[2] ~= '(*vararg)' then
+    fault(describe('getlocal', withThread(thread, level, i)) .. ' showed ' .. got[2])
+  end
   if running and level == 2 then return end
   local value = nil
   if got[1] then value = got[3] end
@@ -215,9 +219,13 @@ local function probeFunctions()
       try('getlocal', fn, index)
       local up = try('getupvalue', fn, index)
       if up[1] then try('setupvalue', fn, index, up[3]) end
-      -- An id is a new light userdata, made for the call.
+      -- An id is a new light userdata, made for the call; a C function
+      -- has no upvalues to give one of.
       local id = mine(table.pack(pcall(debug.upvalueid, fn, index)))
-      if id[1] then mine(id[2]) end
+      if id[1] then
+        mine(id[2])
+        if debug.getinfo(fn, 'S').what == 'C' then fault(describe('upvalueid', fn, index) .. ' gave an id') end
+      end
       local a, b = 1, 2
       local fresh = mine(function() return a, b end)
       try('upvaluejoin', fresh, 1, fn, index)
@@ -328,8 +336,17 @@ function debugCallsHandOutOnlyReachableValues(hand, ...)
     return count, missing, a, b, c, d, e
   end
   staleRegisters()
+  -- Inside loops, whose control slots lie between the frame's locals.
+  local turns = 0
+  for i = 1, 2 do
+    for k, v in next, mine({'x'}) do
+      if i == 1 then probeThreads('for loop', running) end
+      turns = turns + 1
+    end
+  end
+  if turns ~= 2 then fault('for loop: ' .. turns .. ' turns instead of 2') end
   -- A hook that a script may set sees the C function called.
-  local wheres = mine({'main', 'coroutine', 'handler', 'metamethod'})
+  local wheres = mine({'main', 'coroutine', 'handler', 'metamethod', 'for loop'})
   local hooked = false
   if pcall(debug.sethook, function()
     if hooked then return end

@@ -395,4 +395,167 @@ TEST(ScriptLibraries, DebugCallsStayWithinTheFramesLocals) {
     }
 }
 
+// The functions of Lua 5.2's debug library, sorted, each with its type.
+constexpr const char* debugFunctions =
+    "debug:function gethook:function getinfo:function getlocal:function getmetatable:function "
+    "getregistry:function getupvalue:function getuservalue:function sethook:function setlocal:function "
+    "setmetatable:function setupvalue:function setuservalue:function traceback:function upvalueid:function "
+    "upvaluejoin:function";
+
+constexpr const char* debugFieldsChunk =
+    "local fields = {} for k, v in pairs(debug) do fields[#fields + 1] = k .. ':' .. type(v) end "
+    "table.sort(fields) return table.concat(fields, ' ')";
+
+// Stands for a function that a later Lua's debug library adds.
+int laterDebugFunction(lua_State*) { return 0; }
+
+int openDebugLibraryOfALaterLua(lua_State* L) {
+    luaL_openlibs(L);
+    lua_getglobal(L, "debug");
+    lua_pushcfunction(L, laterDebugFunction);
+    lua_setfield(L, -2, "later");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, "version");
+    lua_pop(L, 1);
+    openScriptDebugLibrary(L);
+    return 0;
+}
+
+// The scripts' debug library holds Lua 5.2's functions and nothing more: one
+// that its table does not name, as a later Lua's would be, is left out
+// rather than passed on unguarded. require answers the same table.
+TEST(ScriptLibraries, DebugLibraryHoldsTheFunctionsItNamesOnly) {
+    for (const auto& s : scriptStates) {
+        ScriptState script(s.open);
+        EXPECT_EQ(script.results(debugFieldsChunk), debugFunctions) << s.name;
+        EXPECT_EQ(script.results("return require('debug') == debug, package.loaded.debug == debug"), "true true")
+            << s.name;
+    }
+    testing_support::LuaSession later(openDebugLibraryOfALaterLua);
+    EXPECT_EQ(later.results(debugFieldsChunk), debugFunctions) << "a library with more fields";
+}
+
+// A C function shows no upvalues, so debug.upvalueid gives no id of one (the
+// library's id is the address of the upvalue's slot in the closure): it
+// answers as for a Lua function's upvalue that does not exist. upvaluejoin
+// refuses C functions itself.
+TEST(ScriptLibraries, CFunctionsHaveNoUpvalueIds) {
+    const ChunkResult cases[] = {
+        {"return pcall(debug.upvalueid, debug.getlocal, 1)",
+         "false bad argument #2 to 'debug.upvalueid' (invalid upvalue index)"},
+        {"return pcall(debug.upvalueid, coroutine.wrap(print), 1)",
+         "false bad argument #2 to 'debug.upvalueid' (invalid upvalue index)"},
+        {"return pcall(debug.upvalueid, string.gmatch('a', 'a'), 2)",
+         "false bad argument #2 to 'debug.upvalueid' (invalid upvalue index)"},
+        {"return select(2, pcall(debug.upvalueid, io.lines('/dev/null'), 1)) == "
+         "select(2, pcall(debug.upvalueid, function() end, 1))",
+         "true"},
+        {"return pcall(debug.upvalueid, print, 'x')",
+         "false bad argument #2 to 'debug.upvalueid' (number expected, got string)"},
+        {"return pcall(debug.upvalueid, 5, 1)",
+         "false bad argument #1 to 'debug.upvalueid' (function expected, got number)"},
+        {"local up = 1 local function f() return up end local function g() return up end "
+         "return type(debug.upvalueid(f, 1)), debug.upvalueid(f, 1) == debug.upvalueid(g, 1)",
+         "userdata true"},
+        {"local up = 1 local function f() return up end "
+         "local ok, e = pcall(debug.upvaluejoin, f, 1, coroutine.wrap(print), 1) return ok, e, f()",
+         "false bad argument #3 to 'debug.upvaluejoin' (Lua function expected) 1"},
+        {"local up = 1 local function f() return up end "
+         "return pcall(debug.upvaluejoin, coroutine.wrap(print), 1, f, 1)",
+         "false bad argument #1 to 'debug.upvaluejoin' (Lua function expected)"},
+    };
+    for (const auto& s : scriptStates) {
+        ScriptState script(s.open);
+        for (const ChunkResult& c : cases) EXPECT_EQ(script.results(c.chunk), c.result) << s.name << ": " << c.chunk;
+    }
+}
+
+// Functions for the cases of for loops: spoil(level, value, kept) writes
+// value into each slot that debug.setlocal reaches of the frame at level
+// (from spoil's caller) but the local named kept, and loops(value) runs a
+// numeric and a generic loop whose every turn spoils it, returning what
+// each turn saw. names(level) lists the locals getlocal shows there.
+constexpr const char* forLoopHelpers = R"lua(
+local function spoil(level, value, kept)
+  for i = 1, 12 do
+    if debug.getlocal(level + 1, i) ~= kept then debug.setlocal(level + 1, i, value) end
+  end
+end
+local turnsAtMost = 6
+local function numeric(value)
+  local runs = {}
+  for i = 1, 3 do
+    runs[#runs + 1] = tostring(i)
+    if #runs > turnsAtMost then break end
+    spoil(1, value, 'runs')
+  end
+  return table.concat(runs, ',')
+end
+local function generic(value)
+  local runs = {}
+  for k, v in ipairs({'a', 'b', 'c'}) do
+    runs[#runs + 1] = v
+    if #runs > turnsAtMost then break end
+    spoil(1, value, 'runs')
+  end
+  return table.concat(runs, ',')
+end
+local function loops(value)
+  local ok, n = pcall(numeric, value)
+  local ok2, g = pcall(generic, value)
+  return tostring(n) .. ' ' .. tostring(g)
+end
+local function names(level)
+  local shown = {}
+  for i = 1, 20 do
+    local name = debug.getlocal(level + 1, i)
+    if not name then break end
+    shown[#shown + 1] = name
+  end
+  return table.concat(shown, ' ')
+end
+)lua";
+
+// A for loop's control slots are no locals of the script's: the loop reads
+// "(for index)", "(for limit)" and "(for step)" as numbers unchecked (a
+// table written there became the loop variable by its address), and a
+// generic loop's three are the interpreter's too. debug.setlocal leaves
+// them alone and debug.getlocal shows none, numbering the locals around
+// them one after another; varargs stay in reach.
+TEST(ScriptLibraries, ForLoopControlSlotsAreOutOfReach) {
+    const ChunkResult cases[] = {
+        {"return loops({})", "1,2,3 a,b,c"},
+        {"return loops('text')", "1,2,3 a,b,c"},
+        {"return loops(100)", "1,2,3 a,b,c"},
+        {"return loops(-100)", "1,2,3 a,b,c"},
+        {"return loops(print)", "1,2,3 a,b,c"},
+        {"local co = coroutine.create(function() local runs = {} for i = 1, 3 do runs[#runs + 1] = i "
+         "coroutine.yield() end return table.concat(runs, ',') end) coroutine.resume(co) "
+         "for k = 1, 12 do if debug.getlocal(co, 1, k) ~= 'runs' then debug.setlocal(co, 1, k, {}) end end "
+         "local out for r = 1, 3 do out = select(2, coroutine.resume(co)) end return out",
+         "1,2,3"},
+        {"return (function() local a = 1 for i = 1, 1 do local b = 2 local shown = names(1) return shown end end)()",
+         "a i b"},
+        {"return (function() for k, v in pairs({x = 1}) do local shown = names(1) return shown end end)()", "k v"},
+        {"return (function(p) for i = 1, 1 do for k in next, {1} do local shown = names(1) return shown end end "
+         "end)(1)",
+         "p i k"},
+        {"local co = coroutine.create(function(a) for i = 5, 6 do coroutine.yield() end end) coroutine.resume(co, 3) "
+         "local n1, v1 = debug.getlocal(co, 1, 1) local n2, v2 = debug.getlocal(co, 1, 2) return n1, v1, n2, v2",
+         "a 3 i 5"},
+        {"return (function() local a = 1 for i = 1, 1 do local b = 2 local set = debug.setlocal(1, 3, 'c') "
+         "return set, a, i, b end end)()",
+         "b 1 1 c"},
+        {"return (function() for i = 1, 1 do return debug.setlocal(1, 2, 5) end end)()", "nil"},
+        {"return (function(...) for i = 1, 1 do local n, v = debug.getlocal(1, -1) "
+         "return n, v, debug.setlocal(1, -2, 'y'), ... end end)('x', 0)",
+         "(*vararg) x (*vararg) x y"},
+    };
+    for (const auto& s : scriptStates) {
+        ScriptState script(s.open);
+        for (const ChunkResult& c : cases)
+            EXPECT_EQ(script.results(std::string(forLoopHelpers) + c.chunk), c.result) << s.name << ": " << c.chunk;
+    }
+}
+
 }  // namespace
