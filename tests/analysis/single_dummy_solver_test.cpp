@@ -151,6 +151,32 @@ TEST(SingleDummySolver, CardValuesAreNumbersOrNone) {
     }
 }
 
+// A card without a value is never the best one, wherever it lies in the
+// table: first, where it would be the first candidate, or last, where it
+// would be compared with the best so far. Were it taken as best, every card
+// would tie with its infinite products.
+TEST(SingleDummySolver, ACardWithoutAValueIsNeverBest) {
+    const struct {
+        const char* card;  // credited with an infinite weight
+        const char* where;
+    } cases[] = {
+        {"C2", "first in the table"},
+        {"H8", "between the valued cards"},
+        {"SA", "last in the table"},
+    };
+    SingleDummyProblem problem = fixtures::defaultProblem();
+    problem.playCard(card("S2"));
+    for (const auto& c : cases) {
+        ScriptedSolver solver(&problem, {{c.card, 3, HUGE_VALL}, {"HQ", 2, 1}, {"D4", 1, 1}});
+        solver.calculateSamples(1);
+        EXPECT_EQ(solver.cardValueText(card(c.card)), "?") << c.card << ", " << c.where;
+        EXPECT_EQ(solver.bestCards(), cardSet("HQ")) << c.card << ", " << c.where;
+        EXPECT_FALSE(solver.isBest(card(c.card))) << c.card << ", " << c.where;
+        EXPECT_TRUE(solver.isBest(card("HQ"))) << c.card << ", " << c.where;
+        EXPECT_FALSE(solver.isBest(card("D4"))) << c.card << ", " << c.where;
+    }
+}
+
 TEST(SingleDummySolver, WinLoseMeanOfOneIsNoPercentage) {
     SingleDummyProblem problem = fixtures::defaultProblem();
     problem.playCard(card("S2"));
