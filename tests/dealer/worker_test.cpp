@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -269,6 +270,23 @@ TEST(Worker, FramesBeneathTheScriptKeepNoProgramValues) {
     EXPECT_TRUE(readConfiguration(config, L));
     (*run)();
     EXPECT_EQ(run.eval("table.concat(held, '|')"), "conf: |filter: |stats: ");
+}
+
+// The runs of the script files and the binding of the hands come before a
+// test could register a function: a script requires the probe as a C module
+// and looks beneath its own run and beneath a metamethod that the binding calls.
+TEST(Worker, FramesBeneathTheSetUpKeepNoProgramValues) {
+    const char* binaryDir = std::getenv("KESTRIN_BINARY_DIR");
+    ASSERT_NE(binaryDir, nullptr) << "run by ctest, which names the build's folder";
+    const std::string modules = std::string(binaryDir) + "/lua-modules/?.so";
+    WorkerRun run({scriptFile("setup_frames", "package.cpath = [[" + modules + "]]\n"
+                                              "local probe = require 'c_frame_probe'\n"
+                                              "held = {'script: ' .. probe()}\n"
+                                              "setmetatable(_G, {__newindex = function(t, k, v) rawset(t, k, v) "
+                                              "held[#held + 1] = k .. ': ' .. probe() end})\n"),
+                   scriptFile("second_file", "held[#held + 1] = 'second: ' .. require('c_frame_probe')()\n")},
+                  1);
+    EXPECT_EQ(run.eval("table.concat(held, '|')"), "script: |second: |N: |E: |S: |W: ");
 }
 
 TEST(Worker, SameSeedSameDeals) {
