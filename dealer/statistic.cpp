@@ -15,14 +15,6 @@ constexpr unsigned kExponentMask = 0x7ff;
 // A digit's place is 2^(32 i - 1074).
 constexpr int kLowestExponent = -1074;
 
-// The largest scale exponent with 2^-e and 2^e normal doubles.
-constexpr int kScaleLimit = 1022;
-// Scaled deviations outside [2^-300, 2^300] go the slow way: 2^64 squares
-// of 2^300 stay far below the largest double, and the compensated sum of
-// squares of 2^-300, down to its last place at 2^-706, stays normal.
-constexpr double kWindowHigh = 0x1p300;
-constexpr double kWindowLow = 0x1p-300;
-
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A figure as a double; from half a last place above the largest double on,
@@ -45,15 +37,6 @@ struct LineNumber {
 std::ostream& operator<<(std::ostream& os, LineNumber n) {
     if (std::isnan(n.value)) return os << "nan";
     return os << n.value;
-}
-
-// Two's sum: squares + p exactly, its rounding error into squaresLow.
-void addSquare(double& squares, double& squaresLow, double s) {
-    const double p = s * s;
-    const double t = squares + p;
-    const double pPart = t - squares;
-    squaresLow += (squares - (t - pPart)) + (p - pPart);
-    squares = t;
 }
 
 }  // namespace
@@ -140,57 +123,13 @@ void Statistic::add(double x) {
     if (x > max) max = x;
     if (std::abs(x) <= std::numeric_limits<double>::max()) {
         sum.add(x);
-        // NaN before the first finite value, infinite when the difference
-        // overflows: both go the slow way.
-        const double s = (x - shift) * scale;
-        const double a = std::abs(s);
-        if (a <= kWindowHigh && (a >= kWindowLow || a == 0))
-            addSquare(squares, squaresLow, s);
-        else
-            addSquareOutsideWindow(x);
+        const long double d = static_cast<long double>(x) - shift;
+        squares += d * d;
     } else {
         nonFinite += x;
     }
-    if ((count & (count - 1)) == 0 || count % ExactSum::kAddsBetweenNormalisations == 0) settle();
-}
-
-void Statistic::addSquareOutsideWindow(double x) {
-    if (std::isnan(shift)) {
-        shift = x;
-        return;
-    }
-    double d = x - shift;
-    int halved = 0;
-    if (std::isinf(d)) {
-        // Two large numbers of opposite signs: their halves are exact.
-        d = 0.5 * x - 0.5 * shift;
-        halved = 1;
-    }
-    if (d == 0) return;
-    // The scale follows the largest deviation: this one's, or that of the
-    // squares so far. Rescaling is exact but for squares that vanish beside
-    // the new ones.
-    int wanted = std::ilogb(d) + halved;
-    if (squares > 0) wanted = std::max(wanted, scaleExponent + std::ilogb(squares) / 2);
-    wanted = std::clamp(wanted, -kScaleLimit, kScaleLimit);
-    if (wanted != scaleExponent) {
-        squares = std::ldexp(squares, 2 * (scaleExponent - wanted));
-        squaresLow = std::ldexp(squaresLow, 2 * (scaleExponent - wanted));
-        scaleExponent = wanted;
-        scale = std::ldexp(1.0, -wanted);
-    }
-    addSquare(squares, squaresLow, d * std::ldexp(scale, halved));
-}
-
-// At a power of two, or when the digits may have taken all the adds they
-// hold.
-void Statistic::settle() {
-    sum.normalise();
     if ((count & (count - 1)) == 0) recentre();
-}
-
-long double Statistic::squaresAboutShift() const {
-    return std::ldexp(static_cast<long double>(squares) + squaresLow, 2 * scaleExponent);
+    if (count % ExactSum::kAddsBetweenNormalisations == 0) sum.normalise();
 }
 
 // The sum of (x - c)^2 over the values: the squares about the shift plus
@@ -201,18 +140,7 @@ long double Statistic::squaresAbout(double c) const {
     both.addNormalised(both);
     both.addProduct(count, shift, true);
     both.addProduct(count, c, true);
-    const long double q = squaresAboutShift() + (static_cast<long double>(shift) - c) * both.value();
-    // Only rounding makes a sum of squares negative.
-    return std::max(q, 0.0L);
-}
-
-void Statistic::setSquares(long double sumOfSquares) {
-    if (sumOfSquares > 0)
-        scaleExponent = std::clamp(std::ilogb(sumOfSquares) / 2, -kScaleLimit, kScaleLimit);
-    scale = std::ldexp(1.0, -scaleExponent);
-    const long double scaled = std::ldexp(sumOfSquares, -2 * scaleExponent);
-    squares = static_cast<double>(scaled);
-    squaresLow = static_cast<double>(scaled - squares);
+    return squares + (static_cast<long double>(shift) - c) * both.value();
 }
 
 // Moves the shift to the mean, rounded: the squares about it are then those
@@ -220,32 +148,21 @@ void Statistic::setSquares(long double sumOfSquares) {
 // than the rounded mean, so n times its square distance is at most the
 // squares about the mean). Until the count doubles, the mean moves by so
 // little that the squares about the shift stay below about 7 times those
-// about the mean.
+// about the mean. At the first value the shift moves from 0 onto it.
 void Statistic::recentre() {
-    if (nonFinite != 0 || std::isnan(shift)) return;
     const double mean = static_cast<double>(sum.value() / static_cast<long double>(count));
-    if (mean == shift) return;
-    setSquares(squaresAbout(mean));
+    squares = squaresAbout(mean);
     shift = mean;
 }
 
+// About the shift of the side with more values, the squares of the other
+// side's stay within a few times the merged squares about the mean: the
+// merged shift needs no recentring.
 void Statistic::merge(const Statistic& other) {
-    if (other.count == 0) return;
-    if (count == 0) {
-        *this = other;
-        return;
-    }
-    // With only finite values on both sides, both shifts are numbers.
-    if (nonFinite == 0 && other.nonFinite == 0) {
-        // About the shift of the side with more values, the squares of the
-        // other side's stay within a few times the merged squares about the
-        // mean.
-        const Statistic& larger = count >= other.count ? *this : other;
-        const Statistic& smaller = count >= other.count ? other : *this;
-        const long double q = larger.squaresAboutShift() + smaller.squaresAbout(larger.shift);
-        shift = larger.shift;
-        setSquares(q);
-    }
+    const Statistic& larger = count >= other.count ? *this : other;
+    const Statistic& smaller = count >= other.count ? other : *this;
+    squares = larger.squares + smaller.squaresAbout(larger.shift);
+    shift = larger.shift;
     nonFinite += other.nonFinite;
     ExactSum otherSum = other.sum;
     otherSum.normalise();
@@ -255,7 +172,6 @@ void Statistic::merge(const Statistic& other) {
     count += other.count;
     if (min > other.min) min = other.min;
     if (other.max > max) max = other.max;
-    recentre();
 }
 
 // The mean square about the shift, (sum - n * shift)^2 / n, comes off the
@@ -268,12 +184,11 @@ StatisticFigures Statistic::figures() const {
         return {t, t / n, kNaN, kNaN};
     }
     const long double total = sum.value();
-    if (std::isnan(shift)) return {total, total / n, kNaN, kNaN};
     ExactSum deviations = sum;
     deviations.normalise();
     deviations.addProduct(count, shift, true);
     const long double d = deviations.value();
-    const long double squaresAboutMean = std::max(squaresAboutShift() - d * (d / n), 0.0L);
+    const long double squaresAboutMean = squares - d * (d / n);
     return {total, total / n, std::sqrt(squaresAboutMean / n), std::sqrt(squaresAboutMean / (n - 1))};
 }
 

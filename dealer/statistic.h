@@ -44,28 +44,22 @@ struct StatisticFigures {
 };
 
 // The spread is kept as the sum of the squared deviations about a shift:
-// the first finite value, then the mean rounded to a double whenever the
-// count reaches a power of two and after a merge. The squares about it stay
-// below about 7 times those about the mean, so taking the mean square about the
-// shift, (sum - n * shift)^2 / n, off them cancels less than 3 bits; the
-// mean and that sum of deviations come from the exact sum. Scaled by
-// 2^-scaleExponent, the deviations of values near either end of the double
-// range, or whose difference overflows, neither overflow nor vanish when
-// squared.
+// the mean rounded to a double whenever the count reaches a power of two,
+// so the first value from the start. The squares about it stay below about
+// 7 times those about the mean, so taking the mean square about the shift,
+// (sum - n * shift)^2 / n, off them cancels less than 3 bits; the mean and
+// that sum of deviations come from the exact sum. The difference of two
+// doubles is below 2^1025 and, unless 0, at least 2^-1074: the squares of
+// 2^64 of them neither overflow nor vanish in a long double.
 struct Statistic {
     // The finite values.
     ExactSum sum;
     // The sum of the infinite and not-a-number values: 0 while none came.
     double nonFinite = 0;
-    // NaN until the first finite value.
-    double shift = std::numeric_limits<double>::quiet_NaN();
-    // Sum of ((x - shift) * scale)^2, compensated: squaresLow holds what
-    // rounding the additions lost. The sum of squares itself is
-    // (squares + squaresLow) * 4^scaleExponent.
-    double squares = 0;
-    double squaresLow = 0;
-    double scale = 1;  // 2^-scaleExponent
-    int scaleExponent = 0;
+    // 0 until the first value.
+    double shift = 0;
+    // Sum of (x - shift)^2 over the finite values.
+    long double squares = 0;
     // +inf and -inf until a value that is a number comes.
     double min = std::numeric_limits<double>::infinity();
     double max = -std::numeric_limits<double>::infinity();
@@ -83,12 +77,8 @@ struct Statistic {
     double sampleDeviation() const;
 
 private:
-    void addSquareOutsideWindow(double x);
-    void settle();
     void recentre();
-    long double squaresAboutShift() const;
     long double squaresAbout(double c) const;
-    void setSquares(long double sumOfSquares);
 };
 
 std::ostream& write(std::ostream& os, const Statistic& s);

@@ -238,8 +238,65 @@ TEST(Statistic, WritesTheExactFigures) {
          "1e+15 / 201 = 4.97512e+12   min: 0  max: 1e+15  sdev: 7.03589e+13 est. 7.05346e+13\n"},
         {"1e15 + k mod 101, 10100 values", spreadOver101(1e15, 10100),
          "1.01e+19 / 10100 = 1e+15   min: 1e+15  max: 1e+15  sdev: 29.1548 est. 29.1562\n"},
+        {"0 1e300 -1e300 0 1e135", {0, 1e300, -1e300, 0, 1e135},
+         "1e+135 / 5 = 2e+134   min: -1e+300  max: 1e+300  sdev: 6.32456e+299 est. 7.07107e+299\n"},
     };
     expectLines(std::begin(cases), std::end(cases));
+}
+
+// The figures of a first value x0 and then n times c, N = n + 1 values:
+// total x0 + n c, mean total / N, deviations |c - x0| sqrt(n) / N and
+// |c - x0| / sqrt(N).
+StatisticFigures clusterFigures(double x0, double c, int n) {
+    const long double count = n + 1.0L;
+    const long double distance = std::abs(static_cast<long double>(c) - x0);
+    const long double total = n * static_cast<long double>(c) + x0;
+    return {total, total / count, distance * std::sqrt(static_cast<long double>(n)) / count,
+            distance / std::sqrt(count)};
+}
+
+// Within a relative tolerance of the wanted figure.
+void expectFigureClose(long double got, long double want, long double tolerance, const std::string& what) {
+    EXPECT_LE(std::abs(got - want), tolerance * std::abs(want)) << what << ": " << static_cast<double>(got)
+                                                                << " for " << static_cast<double>(want);
+}
+
+// Many equal values that are not dyadic, away from the first value: their
+// squares about it round the same way, and taking the mean square off
+// cancels by a factor of the count, so the deviations drift by up to the
+// count squared times 2^-65 unless the shift follows the mean.
+TEST(Statistic, FiguresOfAClusterAwayFromTheFirstValue) {
+    // About the first value the deviations below are off by 1e-11 or more;
+    // about the recentred shift, merged or not, by less than 1e-15.
+    constexpr long double kTolerance = 1e-13L;
+    constexpr int kClusterSize = 65535;
+    struct Case {
+        const char* name;
+        double first;
+        double cluster;
+    };
+    const Case cases[] = {
+        {"0, then 1.1", 0, 1.1},
+        {"-1, then 0.1", -1, 0.1},
+        {"0, then 1/3", 0, 1.0 / 3},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> values = prefixed(c.first, std::vector<double>(kClusterSize, c.cluster));
+        const StatisticFigures want = clusterFigures(c.first, c.cluster, kClusterSize);
+        const auto expectFigures = [&](const Statistic& s, const std::string& what) {
+            const StatisticFigures got = s.figures();
+            expectFigureClose(got.total, want.total, kTolerance, what + ": total");
+            expectFigureClose(got.mean, want.mean, kTolerance, what + ": mean");
+            expectFigureClose(got.populationDeviation, want.populationDeviation, kTolerance, what + ": deviation");
+            expectFigureClose(got.sampleDeviation, want.sampleDeviation, kTolerance, what + ": sample deviation");
+        };
+        expectFigures(statisticOf(values), c.name);
+        for (const Split& split : kSplits) {
+            const std::vector<Statistic> workers = workersOf(values, split);
+            for (const MergeOrder& order : kMergeOrders)
+                expectFigures(order.merged(workers), std::string(c.name) + ", " + split.name + ", " + order.name);
+        }
+    }
 }
 
 TEST(Statistic, NotANumberIsWrittenAsNan) {
