@@ -30,6 +30,7 @@ int dispatchShowingFocus(int event, Fl_Window* window) {
     if (!movesFocusOnPurpose(event)) return Fl::handle_(event, window);
     const Fl_Widget* before = Fl::focus();
     Fl_Widget_Tracker from(before ? before->top_window() : window);
+    focusBeforeFirstKey(event, window);
     int used = Fl::handle_(event, window);
     if (!used && tabIntoWindow(event, window)) used = 1;
     Fl_Widget* focused = Fl::focus();
