@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "gui/first_focus.h"
 #include "gui/frame_extents.h"
 
 namespace {
@@ -16,16 +17,6 @@ namespace {
 // it would no longer be under the pointer when released.
 bool movesFocusOnPurpose(int event) {
     return event == FL_KEYBOARD || event == FL_SHORTCUT || event == FL_RELEASE;
-}
-
-// Tab with no widget focused: without a window manager no window gives the
-// focus to its first widget, and FLTK's Tab only moves a focus there is. It
-// enters the window as the focus would: at its first widget, Shift+Tab at
-// its last.
-bool tabIntoWindow(int event, Fl_Window* window) {
-    if (event != FL_KEYBOARD || Fl::event_key() != FL_Tab || Fl::focus() || !window) return false;
-    if (Fl::grab() || (Fl::modal() && Fl::modal() != window)) return false;
-    return window->take_focus() != 0;
 }
 
 // FLTK tells no group that the focus moved inside it (the group that moves
@@ -39,6 +30,7 @@ int dispatchShowingFocus(int event, Fl_Window* window) {
     if (!movesFocusOnPurpose(event)) return Fl::handle_(event, window);
     const Fl_Widget* before = Fl::focus();
     Fl_Widget_Tracker from(before ? before->top_window() : window);
+    focusBeforeFirstKey(event, window);
     int used = Fl::handle_(event, window);
     if (!used && tabIntoWindow(event, window)) used = 1;
     Fl_Widget* focused = Fl::focus();

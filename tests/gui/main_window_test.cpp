@@ -1,7 +1,8 @@
-// The main window as the program builds it, shown smaller than its minimum
-// with no window manager: the window has the keyboard and no widget the
-// focus. Whatever scrolls it is drawn as a full redraw draws it, and Tab
-// brings the focus into view, also the first Tab.
+// The main window as the program builds it, shown with no window manager.
+// Smaller than its minimum, with the keyboard and no widget focused:
+// whatever scrolls it is drawn as a full redraw draws it, and Tab brings the
+// focus into view, also the first Tab. At its designed size, never given
+// the keyboard: the first key acts as under a manager.
 #include "offscreen.h"
 
 #include <FL/Fl_Window.H>
@@ -11,6 +12,7 @@
 
 #include "event_wait.h"
 #include "gui/main_window.h"
+#include "gui/panekit/wait_cursor.h"
 #include "gui/single_dummy_problem_model.h"
 #include "key_press.h"
 #include "mouse_wheel.h"
@@ -140,6 +142,91 @@ TEST_F(MainWindowTest, TheFirstTabBringsTheFocusIntoView) {
         ASSERT_TRUE(drawn()) << c.name;
         ASSERT_EQ(Fl::focus(), c.next) << c.name << ": then";
         EXPECT_TRUE(inView(*c.next)) << c.name << ": then" << where();
+    }
+}
+
+// Calculations run, counted by the wait cursor that each one shows.
+int waitCursorsShown = 0;
+void countWaitCursor(Fl_Window&, Fl_Cursor cursor) { waitCursorsShown += cursor == FL_CURSOR_WAIT; }
+
+// The main window at its designed size, as no manager leaves it: no FocusIn
+// ever told FLTK that it holds the keyboard, and no widget has the focus.
+class MainWindowWithoutAManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_DISPLAY();
+        scene = std::make_unique<MainScene>();
+        ASSERT_TRUE(showDrawn(scene->window)) << "the window was never drawn";
+        WaitCursor::setCursor = countWaitCursor;
+    }
+    void TearDown() override {
+        WaitCursor::setCursor = savedCursorSetter;
+        if (scene) scene->window.hide();
+    }
+
+    // The window let go of the keyboard, as it is until a key comes.
+    void neverFocused() {
+        Fl::handle(FL_UNFOCUS, &scene->window);
+        Fl::focus(nullptr);
+    }
+    bool drawn() { return waitUntil([&] { return windowDrawn(scene->window); }); }
+    // Pixels of the window as shown that differ from the window as a
+    // manager shows it: given the keyboard by a FocusIn, drawn afresh. -1
+    // when that redraw never came.
+    int differingFromAManagersView() {
+        Fl_Window& window = scene->window;
+        const WindowPixels shown(window);
+        Fl::handle(FL_FOCUS, &window);
+        window.redraw();
+        if (!drawn()) return -1;
+        return shown.differingFrom(WindowPixels(window));
+    }
+
+    std::unique_ptr<MainScene> scene;
+    const WaitCursor::CursorSetter savedCursorSetter = WaitCursor::setCursor;
+};
+
+// Under a manager a FocusIn gives the first button the focus before the
+// user does anything. Without one, whatever the wheel did first, the first
+// key gives that button the focus, drawn with its dotted frame, and acts on
+// it: Space presses it, and a calculation runs. Shift held for Shift+Tab
+// is no key of its own: the focus still enters at the last button.
+TEST_F(MainWindowWithoutAManager, TheFirstKeyActsAsUnderAManager) {
+    enum First { nothing, notchDown, notchRight, shift };
+    const MainTable& t = scene->table;
+    const struct {
+        First first;
+        int key;
+        const char* text;
+        int state;
+        const Fl_Widget* focused;
+        int calculations;
+        const char* name;
+    } cases[] = {
+        {nothing, ' ', " ", 0, &t.more, 1, "Space first"},
+        {notchDown, ' ', " ", 0, &t.more, 1, "a notch down, then Space"},
+        {notchRight, ' ', " ", 0, &t.more, 1, "a notch right, then Space"},
+        {nothing, '7', "7", 0, &t.more, 0, "a digit, which no widget takes"},
+        {nothing, FL_Down, "", 0, &t.muchMore, 0, "Down, which moves the focus on"},
+        {shift, FL_Tab, "\t", FL_SHIFT, &t.setup, 0, "Shift, then Shift+Tab"},
+    };
+    Fl_Window& window = scene->window;
+    for (const auto& c : cases) {
+        neverFocused();
+        switch (c.first) {
+            case nothing: break;
+            case notchDown: turnWheel(window, 200, 150, 0, 1); break;
+            case notchRight: turnWheel(window, 200, 150, 1, 0); break;
+            case shift: pressKey(&window, FL_Shift_L, ""); break;
+        }
+        ASSERT_TRUE(drawn()) << c.name;
+        const int before = waitCursorsShown;
+        pressKey(&window, c.key, c.text, c.state);
+        // A button pressed by a key looks pressed for a moment.
+        ASSERT_TRUE(waitUntil([&] { return !t.more.value() && windowDrawn(window); })) << c.name;
+        EXPECT_EQ(waitCursorsShown - before, c.calculations) << c.name << ": calculations run";
+        EXPECT_EQ(Fl::focus(), c.focused) << c.name;
+        EXPECT_EQ(differingFromAManagersView(), 0) << c.name;
     }
 }
 

@@ -745,6 +745,74 @@ TEST_F(Program, ASidewaysNotchMovesTheTableSidewaysOnly) {
     EXPECT_TRUE(same(down)) << "the vertical slider stays";
 }
 
+// Pixels that differ between two screenshots of a window, within a region.
+int differing(const Shot& a, const Shot& b, Region r) {
+    int n = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) n += !(a.at(x, y) == b.at(x, y));
+    return n;
+}
+
+// Whether the button shows the dotted frame of the focus: a line of dots
+// along its top, a few pixels inside its edge.
+bool focusFrameShown(const Shot& s, const ButtonBox& b) {
+    constexpr int inset = 2, near = 4;  // where FLTK draws it; give or take the scaling
+    auto dark = [](Rgb c) { return c.r < 0x40 && c.g < 0x40 && c.b < 0x40; };
+    for (int y = b.y; y <= b.y + inset + near; ++y)
+        if (s.count(dark, b.x + inset, y, b.x + b.w - inset, y + 1) > (b.w - 2 * inset) / 3)
+            return true;
+    return false;
+}
+
+// The first key acts as under a window manager, whose FocusIn gives the
+// first button the focus before the user does anything; without one no
+// FocusIn comes. After a lead made by the mouse, which gives no focus, the
+// first Space presses "more calculation (1sec)": it shows its dotted frame
+// and the sample grows.
+class FirstKey : public Program, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FirstKey, TheFirstSpacePressesTheFirstButton) {
+    const std::string name = GetParam();
+    if (!name.empty()) {
+        if (!toolAvailable(name.c_str())) GTEST_SKIP() << "no " << name;
+        ASSERT_TRUE(startManager(name));
+    }
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    // The hands lie in thirds of the window, the whole table in view.
+    const std::vector<int> at = size(window);
+    const WindowSize minimum = mainWindowMinimumSize();
+    ASSERT_GE(at[0], minimum.w) << "the window's width";
+    ASSERT_GE(at[1], minimum.h) << "the window's height";
+    const int W = at[0], H = at[1];
+    const Region west{0, H / 6, W / 3, H / 6 + (2 * H) / 3};
+    const Region north{W / 3 + captionWidth, 0, (2 * W) / 3, H / 3};
+    const Region summary{(2 * W) / 3, 0, W, H / 6};
+    const Shot shot = waitFor(window, [&](const Shot& s) { return count(s, white, west) > 0; });
+    ASSERT_EQ(size(window), at) << "the window keeps its size";
+
+    const std::vector<int> tops = rowTops(shot, west);
+    ASSERT_EQ(tops.size(), 4u) << "West's four suits";
+    click(window, west.x0 + captionWidth + 15, tops[3] + 10);  // his top club
+    const Shot led = waitFor(window, [&](const Shot& s) { return count(s, isRed, north) > 0; });
+    ASSERT_GT(count(led, isRed, north), 0) << "North's best card after the lead";
+
+    x("xdotool mousemove --window " + window + " " + std::to_string(W / 2) + " " +
+      std::to_string(H / 2) + " key space");
+    const ButtonBox more = mainButtonBox(0, W, H);
+    const Shot pressed = waitFor(window, [&](const Shot& s) {
+        return differing(s, led, summary) > 0 && focusFrameShown(s, more);
+    });
+    EXPECT_GT(differing(pressed, led, summary), 0) << "a calculation grows the sample";
+    EXPECT_TRUE(focusFrameShown(pressed, more)) << "the first button's dotted frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, FirstKey, testing::Values("", "openbox", "i3"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             return *p.param ? std::string(p.param) : std::string("none");
+                         });
+
 // Under a tiling manager on a screen smaller than the windows' minimum
 // sizes, the manager's sizes hold, nothing fights over them (the program
 // idles at no CPU), and the content's far parts come into view by the mouse
