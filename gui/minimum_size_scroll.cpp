@@ -22,11 +22,12 @@ bool movesFocusOnPurpose(int event) {
 // FLTK tells no group that the focus moved inside it (the group that moves
 // it by Tab takes the key itself), so the events are watched from outside.
 // A move from a widget of the same window counts, and a key that gives the
-// window's first focus. Not a release from no focus: a window gives the
-// focus to its first widget after any release (X reports each notch of a
-// sideways wheel as a press and a release), and the content stays where
-// the user left it; nor a move from another window.
+// window's first focus. Not the first focus that a notch of the wheel
+// gives, nor a release from no focus (a window gives the focus to its
+// first widget after any release): the content stays where the user left
+// it. Nor a move from another window.
 int dispatchShowingFocus(int event, Fl_Window* window) {
+    focusBeforeFirstNotch(event, window);
     if (!movesFocusOnPurpose(event)) return Fl::handle_(event, window);
     const Fl_Widget* before = Fl::focus();
     Fl_Widget_Tracker from(before ? before->top_window() : window);
