@@ -813,6 +813,69 @@ INSTANTIATE_TEST_SUITE_P(Managers, FirstKey, testing::Values("", "openbox", "i3"
                              return *p.param ? std::string(p.param) : std::string("none");
                          });
 
+// A screen of the main window's designed size, which the window fills.
+class DesignedSizeScreen : public Program {
+protected:
+    void SetUp() override {
+        screen = std::to_string(mainWindowWidth) + "x" + std::to_string(mainWindowHeight) + "x24";
+        Program::SetUp();
+    }
+
+    // Redraws every window in full, as xrefresh does: a window over the
+    // whole screen, mapped and destroyed, exposes them all (and the pointer
+    // leaves and enters the one it is over).
+    void redrawTheScreen() {
+        Display* d = XOpenDisplay(display.c_str());
+        ASSERT_NE(d, nullptr) << display;
+        const Window root = DefaultRootWindow(d);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const Window cover =
+            XCreateWindow(d, root, 0, 0, mainWindowWidth, mainWindowHeight, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XSelectInput(d, cover, ExposureMask);
+        XMapWindow(d, cover);
+        XFlush(d);
+        XEvent e;
+        const bool shown = eventually([&] { return XCheckWindowEvent(d, cover, ExposureMask, &e); });
+        XDestroyWindow(d, cover);
+        XCloseDisplay(d);
+        ASSERT_TRUE(shown) << "the cover was never shown";
+    }
+};
+
+// Without a manager no FocusIn comes. After a lead made by the mouse, which
+// gives no focus, the first notch of the wheel over the window gives the
+// first button the focus a FocusIn gives, drawn at once with its dotted
+// frame: the window as drawn is the window a full redraw draws. The first
+// Space then presses that button.
+TEST_F(DesignedSizeScreen, WithoutAManagerTheFirstNotchGivesTheFocusDrawn) {
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    ASSERT_EQ(size(window), (std::vector<int>{mainWindowWidth, mainWindowHeight}));
+    const Region whole{0, 0, mainWindowWidth, mainWindowHeight};
+    const Region summary{(2 * mainWindowWidth) / 3, 0, mainWindowWidth, mainWindowHeight / 6};
+    const ButtonBox more = mainButtonBox(0, mainWindowWidth, mainWindowHeight);
+    auto drawn = [](const Shot& s) { return count(s, isRed, dummyCards) > 0; };
+    const Shot led = leadTopClub(window, waitFor(window, [](const Shot& s) {
+        return count(s, white, leftHand) > 0;
+    }));
+    ASSERT_TRUE(drawn(led)) << "North's best card after the lead";
+    ASSERT_FALSE(focusFrameShown(led, more)) << "nothing focused before the notch";
+
+    x("xdotool mousemove --window " + window + " 450 300 click 5");
+    const Shot notched = waitFor(window, [&](const Shot& s) { return focusFrameShown(s, more); });
+    EXPECT_TRUE(focusFrameShown(notched, more)) << "the first button's dotted frame";
+    ASSERT_NO_FATAL_FAILURE(redrawTheScreen());
+    const Shot redrawn = waitFor(window, drawn);
+    EXPECT_EQ(differing(notched, redrawn, whole), 0) << "pixels that a full redraw changes";
+
+    x("xdotool key space");
+    const Shot pressed = waitFor(window, [&](const Shot& s) { return differing(s, redrawn, summary) > 0; });
+    EXPECT_GT(differing(pressed, redrawn, summary), 0) << "a calculation grows the sample";
+}
+
 // Under a tiling manager on a screen smaller than the windows' minimum
 // sizes, the manager's sizes hold, nothing fights over them (the program
 // idles at no CPU), and the content's far parts come into view by the mouse
