@@ -1047,6 +1047,46 @@ TEST_F(NarrowScreen, UnderAStackingManagerTheWindowsOpenInsideTheScreen) {
     windowsOpenInsideTheScreen();
 }
 
+// A manager that tells of the frames it puts around windows but answers too
+// late, played by the test: it names the request among the features it
+// offers, never answers it, and tells the frame on the window once shown.
+// The frame reaches past the screen, so the window moves and shrinks into
+// it, its minimum with it; once: a frame told again changes nothing.
+TEST_F(NarrowScreen, AFrameToldLateFitsTheWindowOnce) {
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr) << display;
+    const std::unique_ptr<Display, int (*)(Display*)> closing(d, XCloseDisplay);
+    const Atom offered = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&offered), 1);
+    XFlush(d);
+    auto tellFrame = [&](const std::string& window, std::vector<long> extents) {
+        XChangeProperty(d, std::stoul(window), XInternAtom(d, "_NET_FRAME_EXTENTS", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(extents.data()), 4);
+        XFlush(d);
+    };
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    waitFor(window, [](const Shot& s) { return count(s, white, {0, 0, 300, 400}) > 0; });
+    ASSERT_EQ(frame(window), (std::vector<int>{0, 0, 800, 600})) << "the screen, no frame known";
+
+    tellFrame(window, {1, 1, 20, 5});  // left, right, top, bottom
+    const std::vector<int> fitted{798, 575};
+    std::vector<int> box;
+    EXPECT_TRUE(eventually([&] { return (box = frame(window)) == std::vector<int>{0, 0, 800, 600}; }))
+        << "the frame at " << ::testing::PrintToString(box);
+    EXPECT_EQ(size(window), fitted);
+    EXPECT_EQ(minimumHint(window), fitted);
+
+    tellFrame(window, {10, 10, 40, 10});
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "an idle window";
+    EXPECT_EQ(size(window), fitted) << "fitted once";
+    EXPECT_EQ(frame(window), (std::vector<int>{1 - 10, 20 - 40, 1 + 798 + 10, 20 + 575 + 10}))
+        << "the window stays where it was fitted";
+}
+
 // The tests' clients come one after another (a manager after a look at the
 // screen, each xdotool call): the server takes a client that comes right as
 // the last one left, which a resetting server refuses now and then.
