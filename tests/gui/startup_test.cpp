@@ -996,6 +996,11 @@ protected:
         return hint;
     }
 
+    // Whether a box {x0, y0, x1, y1} lies inside the screen.
+    static bool within(const std::vector<int>& box) {
+        return box.size() == 4 && box[0] >= 0 && box[1] >= 0 && box[2] <= 800 && box[3] <= 600;
+    }
+
     // Both windows open inside the screen and ask for no more than it
     // holds: the designed sizes give way where they do not fit, the
     // dialog's designed size holds. The main window's content scrolls to
@@ -1005,11 +1010,6 @@ protected:
         const std::string window = findWindow("Tricklens");
         ASSERT_FALSE(window.empty()) << "the main window did not appear";
         Shot shot = waitFor(window, [](const Shot& s) { return count(s, white, {0, 0, 300, 400}) > 0; });
-        const std::vector<int> inside{0, 0, 800, 600};
-        auto within = [&](const std::vector<int>& box) {
-            return box.size() == 4 && box[0] >= inside[0] && box[1] >= inside[1] &&
-                   box[2] <= inside[2] && box[3] <= inside[3];
-        };
         std::vector<int> box;
         EXPECT_TRUE(eventually([&] { return within(box = frame(window)); }))
             << "main window at " << ::testing::PrintToString(box);
@@ -1086,6 +1086,47 @@ TEST_F(NarrowScreen, AFrameToldLateFitsTheWindowOnce) {
     EXPECT_EQ(frame(window), (std::vector<int>{1 - 10, 20 - 40, 1 + 798 + 10, 20 + 575 + 10}))
         << "the window stays where it was fitted";
 }
+
+// A manager slowed down by a loaded machine, held stopped while the program
+// asks it what frame it puts around a new window and shows the window, and
+// let go once the program has stopped waiting for its answer: the window
+// still ends inside the screen. A stacking manager keeps the window, and
+// its minimum, as small as the screen less the frame it tells of once it
+// has framed the window; a tiling one sets its size alone. Nothing fights
+// over it: the size holds and the program idles.
+class LateManager : public NarrowScreen, public testing::WithParamInterface<const char*> {};
+
+TEST_P(LateManager, TheWindowStillEndsInsideTheScreen) {
+    const std::string name = GetParam();
+    if (!toolAvailable(name.c_str())) GTEST_SKIP() << "no " << name;
+    ASSERT_TRUE(startManager(name));
+    ASSERT_TRUE(manager->pause());
+    startProgram();
+    // The window is made, and left for the manager to map, once the wait
+    // for the answer is over: a stopped manager cannot answer. (i3 is never
+    // asked: it offers no answer.)
+    const std::string window = x("xdotool search --sync --name Tricklens");
+    manager->resume();
+    ASSERT_FALSE(window.empty()) << "the main window was never made";
+    // Shown, the window is framed: before, it has no frame to leave the screen.
+    ASSERT_TRUE(eventually([&] { return visibleWindows() == 1; })) << "the window is shown";
+    std::vector<int> box;
+    EXPECT_TRUE(eventually([&] { return within(box = frame(window)); }))
+        << "main window at " << ::testing::PrintToString(box);
+    const std::vector<int> ended = size(window);
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "an idle window";
+    EXPECT_EQ(size(window), ended) << "the size holds";
+    EXPECT_TRUE(within(box = frame(window))) << "main window at " << ::testing::PrintToString(box);
+    const std::vector<int> hint = minimumHint(window);
+    ASSERT_EQ(hint.size(), 2u) << "a minimum size hint";
+    EXPECT_LE(hint[0], 800 - (box[2] - box[0] - ended[0])) << "minimum width, frame included";
+    EXPECT_LE(hint[1], 600 - (box[3] - box[1] - ended[1])) << "minimum height, frame included";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, LateManager, testing::Values("openbox", "i3"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
 
 // The tests' clients come one after another (a manager after a look at the
 // screen, each xdotool call): the server takes a client that comes right as
