@@ -301,9 +301,19 @@ protected:
         return output("DISPLAY=" + display + " timeout 30 " + command + " 2>/dev/null");
     }
 
-    // The first visible window with this title, waiting for it.
+    // The visible windows with this title, waiting for one; empty when none
+    // came in time.
     std::string findWindow(const char* title) {
-        return x(std::string("xdotool search --sync --onlyvisible --name '") + title + "'");
+        return findWindows(std::string("--onlyvisible --name '") + title + "'");
+    }
+
+    // The windows that an xdotool search finds, waiting for one. A search
+    // ends with nothing when a window it looks at goes meanwhile (as the
+    // program's window for asking the manager goes): it is made again.
+    std::string findWindows(const std::string& search) {
+        std::string ids;
+        eventually([&] { return !(ids = x("xdotool search " + search)).empty(); });
+        return ids;
     }
 
     // Whether no visible window with this title is left, waiting for the
@@ -1105,7 +1115,7 @@ TEST_P(LateManager, TheWindowStillEndsInsideTheScreen) {
     // The window is made, and left for the manager to map, once the wait
     // for the answer is over: a stopped manager cannot answer. (i3 is never
     // asked: it offers no answer.)
-    const std::string window = x("xdotool search --sync --name Tricklens");
+    const std::string window = findWindows("--name Tricklens");
     manager->resume();
     ASSERT_FALSE(window.empty()) << "the main window was never made";
     // Shown, the window is framed: before, it has no frame to leave the screen.
