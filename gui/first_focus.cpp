@@ -21,15 +21,21 @@ bool changesTheNextKey(int key) {
     return (key >= FL_Shift_L && key <= FL_Alt_R) || key == levelThreeShift;
 }
 
+// The FocusIn that no manager sent: FLTK's own focus fix-up, which asks
+// the widgets in turn and redraws the one that takes it.
+void takeFirstFocus(Fl_Window* window) { Fl::handle_(FL_FOCUS, window); }
+
 }  // namespace
 
 void focusBeforeFirstKey(int event, Fl_Window* window) {
     if (event != FL_KEYBOARD || Fl::focus() || !mayTakeFocus(window)) return;
     const int key = Fl::event_key();
     if (key == FL_Tab || changesTheNextKey(key)) return;
-    // The FocusIn that no manager sent: FLTK's own focus fix-up, which asks
-    // the widgets in turn and redraws the one that takes it.
-    Fl::handle_(FL_FOCUS, window);
+    takeFirstFocus(window);
+}
+
+void focusBeforeFirstNotch(int event, Fl_Window* window) {
+    if (event == FL_MOUSEWHEEL && !Fl::focus() && mayTakeFocus(window)) takeFirstFocus(window);
 }
 
 bool tabIntoWindow(int event, Fl_Window* window) {

@@ -8,7 +8,6 @@
 #include <typeinfo>
 
 #include "gui/first_focus.h"
-#include "gui/frame_extents.h"
 
 namespace {
 
@@ -22,11 +21,12 @@ bool movesFocusOnPurpose(int event) {
 // FLTK tells no group that the focus moved inside it (the group that moves
 // it by Tab takes the key itself), so the events are watched from outside.
 // A move from a widget of the same window counts, and a key that gives the
-// window's first focus. Not a release from no focus: a window gives the
-// focus to its first widget after any release (X reports each notch of a
-// sideways wheel as a press and a release), and the content stays where
-// the user left it; nor a move from another window.
+// window's first focus. Not the first focus that a notch of the wheel
+// gives, nor a release from no focus (a window gives the focus to its
+// first widget after any release): the content stays where the user left
+// it. Nor a move from another window.
 int dispatchShowingFocus(int event, Fl_Window* window) {
+    focusBeforeFirstNotch(event, window);
     if (!movesFocusOnPurpose(event)) return Fl::handle_(event, window);
     const Fl_Widget* before = Fl::focus();
     Fl_Widget_Tracker from(before ? before->top_window() : window);
@@ -54,6 +54,30 @@ Fl_Widget* widgetUnderPointer(Fl_Group& group) {
     return nullptr;
 }
 
+struct WorkArea {
+    int x, y, w, h;
+};
+
+// The work area of the screen that holds the window's centre.
+WorkArea workAreaOf(const Fl_Window& w) {
+    WorkArea a{};
+    Fl::screen_work_area(a.x, a.y, a.w, a.h, w.x() + w.w() / 2, w.y() + w.h() / 2);
+    return a;
+}
+
+// The largest window that the work area holds in that frame.
+WindowSize roomIn(const WorkArea& area, const FrameExtents& frame) {
+    return {std::max(1, area.w - frame.left - frame.right),
+            std::max(1, area.h - frame.top - frame.bottom)};
+}
+
+// Where a window of that size starts along one direction, with the frame's
+// near and far parts around it, to lie inside the area: as near as it can
+// to where it is.
+int placedWithin(int at, int size, int nearPart, int farPart, int areaStart, int areaSize) {
+    return std::max(areaStart + nearPart, std::min(at, areaStart + areaSize - farPart - size));
+}
+
 }  // namespace
 
 MinimumSizeScroll::MinimumSizeScroll(Fl_Window& window, WindowSize minimum)
@@ -69,16 +93,33 @@ MinimumSizeScroll::MinimumSizeScroll(Fl_Window& window, WindowSize minimum)
 void MinimumSizeScroll::fitWorkArea() {
     Fl_Window& w = *window();
     if (w.shown()) return;
-    int X, Y, W, H;
-    Fl::screen_work_area(X, Y, W, H, w.x() + w.w() / 2, w.y() + w.h() / 2);
-    const FrameExtents frame = newWindowFrameExtents();
-    W = std::max(1, W - frame.left - frame.right);
-    H = std::max(1, H - frame.top - frame.bottom);
+    framing_.stop();
+    const std::optional<FrameExtents> frame = newWindowFrameExtents();
+    const WindowSize room = roomIn(workAreaOf(w), frame.value_or(FrameExtents{0, 0, 0, 0}));
+    limitMinimumTo(room);
+    // FLTK moves a window that fits onto the screen when it is shown.
+    if (w.w() > room.w || w.h() > room.h)
+        w.size(std::min(w.w(), room.w), std::min(w.h(), room.h));
+    if (!frame) framing_.start(w, [this](const FrameExtents& framed) { fitFramed(framed); });
+}
+
+void MinimumSizeScroll::limitMinimumTo(WindowSize room) {
     // A minimum beyond the screen holds a stacking manager's window past
     // its edge; below the minimum the content scrolls.
-    w.size_range(std::min(minimum_.w, W), std::min(minimum_.h, H));
-    // FLTK moves a window that fits onto the screen when it is shown.
-    if (w.w() > W || w.h() > H) w.size(std::min(w.w(), W), std::min(w.h(), H));
+    window()->size_range(std::min(minimum_.w, room.w), std::min(minimum_.h, room.h));
+}
+
+void MinimumSizeScroll::fitFramed(const FrameExtents& frame) {
+    Fl_Window& w = *window();
+    const WorkArea area = workAreaOf(w);
+    const WindowSize room = roomIn(area, frame);
+    limitMinimumTo(room);
+    // Moved and shrunk no more than brings the frame inside the work area,
+    // so not at all when it is inside: one request, which the manager may
+    // refuse, and which is never repeated.
+    const int W = std::min(w.w(), room.w), H = std::min(w.h(), room.h);
+    w.resize(placedWithin(w.x(), W, frame.left, frame.right, area.x, area.w),
+             placedWithin(w.y(), H, frame.top, frame.bottom, area.y, area.h), W, H);
 }
 
 void MinimumSizeScroll::endContent() {

@@ -9,6 +9,8 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Scroll.H>
 
+#include "gui/frame_extents.h"
+
 class Fl_Window;
 
 struct WindowSize {
@@ -27,7 +29,8 @@ public:
     // Run before the window is first shown: neither the window, in the
     // frame its manager puts around it, nor its minimum is larger than the
     // work area of the screen it opens on (the one that holds its centre).
-    // The window's own size holds wherever it fits.
+    // The window's own size holds wherever it fits. When the manager told
+    // of the frame too late, the window is fitted again once framed.
     void fitWorkArea();
 
     void resize(int x, int y, int w, int h) override;
@@ -48,7 +51,14 @@ private:
     void scrollWithin(int left, int top);
     // Draws the focused widget of the content again over its copied pixels.
     void redrawFocusFrame();
+    // The minimum, cut to the room the work area leaves.
+    void limitMinimumTo(WindowSize room);
+    // The window as its manager framed it, fitted without the frame known:
+    // the minimum cut to the room the frame leaves and, when the frame
+    // reaches past the work area, one request to move and shrink into it.
+    void fitFramed(const FrameExtents& frame);
 
     Fl_Group content_;
     WindowSize minimum_;
+    FramingWatch framing_;
 };

@@ -2,7 +2,8 @@
 // Smaller than its minimum, with the keyboard and no widget focused:
 // whatever scrolls it is drawn as a full redraw draws it, and Tab brings the
 // focus into view, also the first Tab. At its designed size, never given
-// the keyboard: the first key acts as under a manager.
+// the keyboard: the first notch of the wheel gives the focus a manager
+// gives, drawn, and the first key acts as under a manager.
 #include "offscreen.h"
 
 #include <FL/Fl_Window.H>
@@ -81,9 +82,9 @@ TEST_F(MainWindowTest, WhatScrollsIsDrawnAsAFullRedraw) {
         int times;
         const char* name;
     } steps[] = {
-        {wheelDown, 2, "down"},
-        {wheelRight, 1, "right: the first button takes the focus"},
-        {wheelRight, 2, "right again"},
+        {wheelDown, 1, "down: the first button takes the focus"},
+        {wheelDown, 1, "down again"},
+        {wheelRight, 3, "right"},
         {wheelUp, 1, "up"},
         {wheelDown, 15, "down to the end"},
         {wheelDown, 1, "down past the end"},
@@ -114,26 +115,34 @@ TEST_F(MainWindowTest, WhatScrollsIsDrawnAsAFullRedraw) {
 }
 
 // With nothing focused, Tab gives the focus to the first button, Shift+Tab
-// to the last, each brought into view from wherever the wheel left the
-// table; the next Tab moves on from there.
+// to the last, each brought into view from wherever the table was
+// scrolled; the next Tab moves on from there. A notch of the wheel gives the
+// first button the focus where it is, and Tab moves on from it.
 TEST_F(MainWindowTest, TheFirstTabBringsTheFocusIntoView) {
     const MainTable& t = scene->table;
+    const Fl_Group& content = scene->content.content();
+    const int bottom = content.h() - (smallH - Fl::scrollbar_size());
     const struct {
+        int scrolledTo;   // the content's offset from the top, before any notch
+        int downNotches;  // then
+        const Fl_Widget* before;
         bool back;
-        int downNotches;
         const Fl_Widget* first;
         const Fl_Widget* next;
         const char* name;
     } cases[] = {
-        {false, 0, &t.more, &t.muchMore, "Tab at the top"},
-        {true, 10, &t.setup, &t.undoCard, "Shift+Tab at the bottom"},
+        // First, while the window's last focus is its first button: the
+        // FocusIn that a notch stands for brings the last focus back.
+        {0, 10, &t.more, false, &t.muchMore, &t.undoAll, "Tab after notches down"},
+        {0, 0, nullptr, false, &t.more, &t.muchMore, "Tab at the top"},
+        {bottom, 0, nullptr, true, &t.setup, &t.undoCard, "Shift+Tab at the bottom"},
     };
     for (const auto& c : cases) {
         Fl::focus(nullptr);
-        scene->content.scroll_to(0, 0);
+        scene->content.scroll_to(0, c.scrolledTo);
         for (int i = 0; i < c.downNotches; ++i) wheel(0, 1);
         ASSERT_TRUE(drawn()) << c.name;
-        ASSERT_EQ(Fl::focus(), nullptr) << c.name << ": a vertical notch gives no focus";
+        ASSERT_EQ(Fl::focus(), c.before) << c.name << ": focused before the Tab";
         tab(c.back);
         ASSERT_TRUE(drawn()) << c.name;
         ASSERT_EQ(Fl::focus(), c.first) << c.name;
@@ -185,6 +194,26 @@ protected:
     std::unique_ptr<MainScene> scene;
     const WaitCursor::CursorSetter savedCursorSetter = WaitCursor::setCursor;
 };
+
+// Under a manager a FocusIn gives the first button the focus before the
+// user does anything. Without one the first notch of the wheel, any way,
+// gives it that focus, drawn with its dotted frame as a full redraw draws it.
+TEST_F(MainWindowWithoutAManager, TheFirstNotchGivesTheFocusAManagerGives) {
+    const struct {
+        int dx, dy;
+        const char* name;
+    } notches[] = {
+        {0, 1, "down"}, {0, -1, "up"}, {1, 0, "right"}, {-1, 0, "left"},
+    };
+    for (const auto& n : notches) {
+        neverFocused();
+        ASSERT_TRUE(drawn()) << n.name;
+        turnWheel(scene->window, 200, 150, n.dx, n.dy);
+        ASSERT_TRUE(drawn()) << n.name;
+        EXPECT_EQ(Fl::focus(), &scene->table.more) << n.name;
+        EXPECT_EQ(differingFromAManagersView(), 0) << n.name;
+    }
+}
 
 // Under a manager a FocusIn gives the first button the focus before the
 // user does anything. Without one, whatever the wheel did first, the first

@@ -213,9 +213,9 @@ TEST_F(MinimumSizeScrollTest, WheelScrollsThePageUnderThePointerElseTheContent) 
 }
 
 // A notch moves the content along the wheel's axis only. The window has
-// the system's focus and no widget has it, as without a window manager:
-// after a sideways notch FLTK gives the focus to the first field, out of
-// view, which must not pull the content toward it.
+// the system's focus and no widget has it, as without a window manager: a
+// notch either way gives the focus to the first field, out of view, which
+// must not pull the content toward it.
 TEST_F(MinimumSizeScrollTest, WheelMovesTheContentAlongItsAxisOnly) {
     resizeTo(600, 400);
     const struct {
@@ -229,6 +229,7 @@ TEST_F(MinimumSizeScrollTest, WheelMovesTheContentAlongItsAxisOnly) {
         Fl::handle(FL_FOCUS, &scene->window);
         Fl::focus(nullptr);
         wheel(50, 100, n.dx, n.dy);
+        EXPECT_EQ(Fl::focus(), &scene->near) << n.name << ": the window's first focus";
         const std::vector<int> now = offset();
         EXPECT_EQ(now[0] > 100, n.dx > 0) << n.name;
         EXPECT_EQ(now[0] < 100, n.dx < 0) << n.name;

@@ -301,9 +301,19 @@ protected:
         return output("DISPLAY=" + display + " timeout 30 " + command + " 2>/dev/null");
     }
 
-    // The first visible window with this title, waiting for it.
+    // The visible windows with this title, waiting for one; empty when none
+    // came in time.
     std::string findWindow(const char* title) {
-        return x(std::string("xdotool search --sync --onlyvisible --name '") + title + "'");
+        return findWindows(std::string("--onlyvisible --name '") + title + "'");
+    }
+
+    // The windows that an xdotool search finds, waiting for one. A search
+    // ends with nothing when a window it looks at goes meanwhile (as the
+    // program's window for asking the manager goes): it is made again.
+    std::string findWindows(const std::string& search) {
+        std::string ids;
+        eventually([&] { return !(ids = x("xdotool search " + search)).empty(); });
+        return ids;
     }
 
     // Whether no visible window with this title is left, waiting for the
@@ -813,6 +823,69 @@ INSTANTIATE_TEST_SUITE_P(Managers, FirstKey, testing::Values("", "openbox", "i3"
                              return *p.param ? std::string(p.param) : std::string("none");
                          });
 
+// A screen of the main window's designed size, which the window fills.
+class DesignedSizeScreen : public Program {
+protected:
+    void SetUp() override {
+        screen = std::to_string(mainWindowWidth) + "x" + std::to_string(mainWindowHeight) + "x24";
+        Program::SetUp();
+    }
+
+    // Redraws every window in full, as xrefresh does: a window over the
+    // whole screen, mapped and destroyed, exposes them all (and the pointer
+    // leaves and enters the one it is over).
+    void redrawTheScreen() {
+        Display* d = XOpenDisplay(display.c_str());
+        ASSERT_NE(d, nullptr) << display;
+        const Window root = DefaultRootWindow(d);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const Window cover =
+            XCreateWindow(d, root, 0, 0, mainWindowWidth, mainWindowHeight, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XSelectInput(d, cover, ExposureMask);
+        XMapWindow(d, cover);
+        XFlush(d);
+        XEvent e;
+        const bool shown = eventually([&] { return XCheckWindowEvent(d, cover, ExposureMask, &e); });
+        XDestroyWindow(d, cover);
+        XCloseDisplay(d);
+        ASSERT_TRUE(shown) << "the cover was never shown";
+    }
+};
+
+// Without a manager no FocusIn comes. After a lead made by the mouse, which
+// gives no focus, the first notch of the wheel over the window gives the
+// first button the focus a FocusIn gives, drawn at once with its dotted
+// frame: the window as drawn is the window a full redraw draws. The first
+// Space then presses that button.
+TEST_F(DesignedSizeScreen, WithoutAManagerTheFirstNotchGivesTheFocusDrawn) {
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    ASSERT_EQ(size(window), (std::vector<int>{mainWindowWidth, mainWindowHeight}));
+    const Region whole{0, 0, mainWindowWidth, mainWindowHeight};
+    const Region summary{(2 * mainWindowWidth) / 3, 0, mainWindowWidth, mainWindowHeight / 6};
+    const ButtonBox more = mainButtonBox(0, mainWindowWidth, mainWindowHeight);
+    auto drawn = [](const Shot& s) { return count(s, isRed, dummyCards) > 0; };
+    const Shot led = leadTopClub(window, waitFor(window, [](const Shot& s) {
+        return count(s, white, leftHand) > 0;
+    }));
+    ASSERT_TRUE(drawn(led)) << "North's best card after the lead";
+    ASSERT_FALSE(focusFrameShown(led, more)) << "nothing focused before the notch";
+
+    x("xdotool mousemove --window " + window + " 450 300 click 5");
+    const Shot notched = waitFor(window, [&](const Shot& s) { return focusFrameShown(s, more); });
+    EXPECT_TRUE(focusFrameShown(notched, more)) << "the first button's dotted frame";
+    ASSERT_NO_FATAL_FAILURE(redrawTheScreen());
+    const Shot redrawn = waitFor(window, drawn);
+    EXPECT_EQ(differing(notched, redrawn, whole), 0) << "pixels that a full redraw changes";
+
+    x("xdotool key space");
+    const Shot pressed = waitFor(window, [&](const Shot& s) { return differing(s, redrawn, summary) > 0; });
+    EXPECT_GT(differing(pressed, redrawn, summary), 0) << "a calculation grows the sample";
+}
+
 // Under a tiling manager on a screen smaller than the windows' minimum
 // sizes, the manager's sizes hold, nothing fights over them (the program
 // idles at no CPU), and the content's far parts come into view by the mouse
@@ -933,6 +1006,11 @@ protected:
         return hint;
     }
 
+    // Whether a box {x0, y0, x1, y1} lies inside the screen.
+    static bool within(const std::vector<int>& box) {
+        return box.size() == 4 && box[0] >= 0 && box[1] >= 0 && box[2] <= 800 && box[3] <= 600;
+    }
+
     // Both windows open inside the screen and ask for no more than it
     // holds: the designed sizes give way where they do not fit, the
     // dialog's designed size holds. The main window's content scrolls to
@@ -942,11 +1020,6 @@ protected:
         const std::string window = findWindow("Tricklens");
         ASSERT_FALSE(window.empty()) << "the main window did not appear";
         Shot shot = waitFor(window, [](const Shot& s) { return count(s, white, {0, 0, 300, 400}) > 0; });
-        const std::vector<int> inside{0, 0, 800, 600};
-        auto within = [&](const std::vector<int>& box) {
-            return box.size() == 4 && box[0] >= inside[0] && box[1] >= inside[1] &&
-                   box[2] <= inside[2] && box[3] <= inside[3];
-        };
         std::vector<int> box;
         EXPECT_TRUE(eventually([&] { return within(box = frame(window)); }))
             << "main window at " << ::testing::PrintToString(box);
@@ -983,6 +1056,87 @@ TEST_F(NarrowScreen, UnderAStackingManagerTheWindowsOpenInsideTheScreen) {
     ASSERT_TRUE(startManager("openbox"));
     windowsOpenInsideTheScreen();
 }
+
+// A manager that tells of the frames it puts around windows but answers too
+// late, played by the test: it names the request among the features it
+// offers, never answers it, and tells the frame on the window once shown.
+// The frame reaches past the screen, so the window moves and shrinks into
+// it, its minimum with it; once: a frame told again changes nothing.
+TEST_F(NarrowScreen, AFrameToldLateFitsTheWindowOnce) {
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr) << display;
+    const std::unique_ptr<Display, int (*)(Display*)> closing(d, XCloseDisplay);
+    const Atom offered = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&offered), 1);
+    XFlush(d);
+    auto tellFrame = [&](const std::string& window, std::vector<long> extents) {
+        XChangeProperty(d, std::stoul(window), XInternAtom(d, "_NET_FRAME_EXTENTS", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(extents.data()), 4);
+        XFlush(d);
+    };
+    startProgram();
+    const std::string window = findWindow("Tricklens");
+    ASSERT_FALSE(window.empty()) << "the main window did not appear";
+    waitFor(window, [](const Shot& s) { return count(s, white, {0, 0, 300, 400}) > 0; });
+    ASSERT_EQ(frame(window), (std::vector<int>{0, 0, 800, 600})) << "the screen, no frame known";
+
+    tellFrame(window, {1, 1, 20, 5});  // left, right, top, bottom
+    const std::vector<int> fitted{798, 575};
+    std::vector<int> box;
+    EXPECT_TRUE(eventually([&] { return (box = frame(window)) == std::vector<int>{0, 0, 800, 600}; }))
+        << "the frame at " << ::testing::PrintToString(box);
+    EXPECT_EQ(size(window), fitted);
+    EXPECT_EQ(minimumHint(window), fitted);
+
+    tellFrame(window, {10, 10, 40, 10});
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "an idle window";
+    EXPECT_EQ(size(window), fitted) << "fitted once";
+    EXPECT_EQ(frame(window), (std::vector<int>{1 - 10, 20 - 40, 1 + 798 + 10, 20 + 575 + 10}))
+        << "the window stays where it was fitted";
+}
+
+// A manager slowed down by a loaded machine, held stopped while the program
+// asks it what frame it puts around a new window and shows the window, and
+// let go once the program has stopped waiting for its answer: the window
+// still ends inside the screen. A stacking manager keeps the window, and
+// its minimum, as small as the screen less the frame it tells of once it
+// has framed the window; a tiling one sets its size alone. Nothing fights
+// over it: the size holds and the program idles.
+class LateManager : public NarrowScreen, public testing::WithParamInterface<const char*> {};
+
+TEST_P(LateManager, TheWindowStillEndsInsideTheScreen) {
+    const std::string name = GetParam();
+    if (!toolAvailable(name.c_str())) GTEST_SKIP() << "no " << name;
+    ASSERT_TRUE(startManager(name));
+    ASSERT_TRUE(manager->pause());
+    startProgram();
+    // The window is made, and left for the manager to map, once the wait
+    // for the answer is over: a stopped manager cannot answer. (i3 is never
+    // asked: it offers no answer.)
+    const std::string window = findWindows("--name Tricklens");
+    manager->resume();
+    ASSERT_FALSE(window.empty()) << "the main window was never made";
+    // Shown, the window is framed: before, it has no frame to leave the screen.
+    ASSERT_TRUE(eventually([&] { return visibleWindows() == 1; })) << "the window is shown";
+    std::vector<int> box;
+    EXPECT_TRUE(eventually([&] { return within(box = frame(window)); }))
+        << "main window at " << ::testing::PrintToString(box);
+    const std::vector<int> ended = size(window);
+    EXPECT_LT(idleShare(1s), idleCpuLimit) << "an idle window";
+    EXPECT_EQ(size(window), ended) << "the size holds";
+    EXPECT_TRUE(within(box = frame(window))) << "main window at " << ::testing::PrintToString(box);
+    const std::vector<int> hint = minimumHint(window);
+    ASSERT_EQ(hint.size(), 2u) << "a minimum size hint";
+    EXPECT_LE(hint[0], 800 - (box[2] - box[0] - ended[0])) << "minimum width, frame included";
+    EXPECT_LE(hint[1], 600 - (box[3] - box[1] - ended[1])) << "minimum height, frame included";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, LateManager, testing::Values("openbox", "i3"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
 
 // The tests' clients come one after another (a manager after a look at the
 // screen, each xdotool call): the server takes a client that comes right as

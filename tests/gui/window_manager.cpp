@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <iostream>
 #include <sstream>
 #include <utility>
@@ -31,6 +33,10 @@ constexpr std::chrono::seconds stopDeadline = 10s;
 // Enough of the end of its output for a failure to show why, without
 // pages of start-up messages.
 constexpr std::size_t outputShown = 4000;
+// A server that no grab holds answers at once; on a loaded machine a
+// little later. One that does not answer in this time may be held by a
+// grab of the manager that was just stopped.
+constexpr std::chrono::seconds serverAnswerWait = 1s;
 
 std::chrono::milliseconds until(std::chrono::steady_clock::time_point end) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -164,6 +170,40 @@ std::string WindowManager::spawn() {
     return "cannot start " + name_ + ": " + std::strerror(error);
 }
 
+testing::AssertionResult WindowManager::pause() {
+    if (pid_ <= 0) return testing::AssertionFailure() << name_ << " is not running";
+    Display* d = XOpenDisplay(display_.c_str());
+    if (!d) return testing::AssertionFailure() << "cannot open the display " << display_;
+    const auto end = std::chrono::steady_clock::now() + testing_support::faultDeadline;
+    bool free = false;
+    while (!free && std::chrono::steady_clock::now() < end) {
+        kill(pid_, SIGSTOP);
+        int status = 0;
+        if (waitpid(pid_, &status, WUNTRACED) != pid_) break;
+        if (!WIFSTOPPED(status)) {  // it ended
+            pid_ = -1;
+            break;
+        }
+        // The display is used by one thread at a time: this one waits.
+        std::future<void> answer = std::async(std::launch::async, [d] { XSync(d, False); });
+        free = answer.wait_for(serverAnswerWait) == std::future_status::ready;
+        if (free) break;
+        kill(pid_, SIGCONT);
+        answer.wait();
+        std::this_thread::sleep_for(pollPause);
+    }
+    XCloseDisplay(d);
+    if (free) return testing::AssertionSuccess();
+    if (pid_ < 0) return testing::AssertionFailure() << name_ << " ended" << output();
+    kill(pid_, SIGCONT);
+    return testing::AssertionFailure() << name_ << " held the server whenever it was stopped"
+                                       << output();
+}
+
+void WindowManager::resume() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 bool WindowManager::exited() {
     if (pid_ <= 0) return true;
     int status = 0;
@@ -190,6 +230,7 @@ std::string WindowManager::output() const {
 void WindowManager::stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);  // a paused one ends only once it goes on
     int status = 0;
     if (!testing_support::pollUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
                                     stopDeadline, pollPause)) {

@@ -22,6 +22,13 @@ public:
     // what it did not do, and its output.
     testing::AssertionResult start();
 
+    // Holds it stopped, as a manager slowed down by a loaded machine, at a
+    // moment it holds no grab of the server (stopped in one, it would stop
+    // every other client too); a failure says why not.
+    testing::AssertionResult pause();
+    // Lets it go on: what it was sent meanwhile it handles then.
+    void resume();
+
 private:
     // One start: empty once it manages windows, else why not.
     std::string startOnce();
