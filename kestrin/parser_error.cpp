@@ -18,7 +18,7 @@ constexpr std::size_t quotedTextBytes = messageTextBytes / 2;
 // The second to last bytes of a UTF-8 sequence are 10xxxxxx.
 bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
-// The longest UTF-8 sequence.
+// The longest UTF-8 sequence; a cut backs off at most one byte less.
 constexpr std::size_t longestCharacter = 4;
 
 // The bytes of the UTF-8 sequence that a lead byte starts: 110xxxxx two,

@@ -15,6 +15,7 @@
 
 #include "constraint_states.h"
 #include "kestrin/cpu_clock.h"
+#include "poll_until.h"
 #include "scripting/filter.h"
 #include "scripting/lua_api.h"
 #include "test_scale.h"
@@ -278,15 +279,14 @@ TEST(ScriptTimeLimit, ARunCountsItsOwnThreadsTimeAlone) {
 // when the process's other threads did not spend that much by the deadline.
 bool waitWhileOthersSpend(long double seconds) {
     constexpr std::chrono::milliseconds poll{1};
-    constexpr std::chrono::minutes deadline{1};
     const auto wallStart = std::chrono::steady_clock::now();
     const long double cpuStart = kestrin::processCpuSeconds();
-    while (std::chrono::steady_clock::now() - wallStart < std::chrono::duration<long double>(seconds) ||
-           kestrin::processCpuSeconds() - cpuStart < seconds) {
-        if (std::chrono::steady_clock::now() - wallStart > deadline) return false;
-        std::this_thread::sleep_for(poll);
-    }
-    return true;
+    return testing_support::pollUntil(
+        [&] {
+            return std::chrono::steady_clock::now() - wallStart >= std::chrono::duration<long double>(seconds) &&
+                   kestrin::processCpuSeconds() - cpuStart >= seconds;
+        },
+        testing_support::faultDeadline, poll);
 }
 
 // A run that waits past its limit on the wall clock, spending no CPU time
@@ -302,11 +302,11 @@ TEST(ScriptTimeLimit, ARunThatWaitsIsNotChargedWithTheOtherThreadsTime) {
     constexpr int busyCount = 4;
     // The constraint waits in sleeps of a program it runs, enough of them
     // for the wall clock to pass `waited`, until Lua's os.clock (the
-    // process's CPU clock) has too; after a minute of them it gives up and
-    // answers false.
+    // process's CPU clock) has too; after the deadline of every wait it
+    // gives up and answers false.
     constexpr double sleepSeconds = 0.05;
     constexpr int fewestSleeps = static_cast<int>(waited / sleepSeconds) + 1;
-    constexpr int mostSleeps = static_cast<int>(60 / sleepSeconds);
+    constexpr int mostSleeps = static_cast<int>(testing_support::faultDeadline.count() / sleepSeconds);
     const std::string waitInside = "local c0 = os.clock() local sleeps = 0 repeat os.execute('sleep " +
                                    std::to_string(sleepSeconds) + "') sleeps = sleeps + 1 until (sleeps >= " +
                                    std::to_string(fewestSleeps) + " and os.clock() - c0 >= " + std::to_string(waited) +
